@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the release preset and runs every program on the bundled sample data in data/.
+# Output goes to build/demo/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/build.sh release
+bin=build/release
+out=build/demo
+rm -rf "$out" && mkdir -p "$out"
+
+step() { printf '\n==> %s\n' "$*"; }
+
+step "exitlev 0 (no error)"
+"$bin/exitlev/exitlev" 0
+
+step "exitlev 3 (sets the exit code to 3)"
+set +e; "$bin/exitlev/exitlev" 3; code=$?; set -e
+echo "exit code: $code"
+
+printf '\nDemo finished; files written are in %s\n' "$out"
