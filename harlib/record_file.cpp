@@ -1,0 +1,254 @@
+#include "record_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace har {
+namespace {
+
+constexpr std::size_t kBufferCapacity = std::size_t(1) << 20;
+// Reads start small after opening or seeking, so that hopping from marker to marker does not pull
+// in the data in between, and double while reading stays sequential.
+constexpr std::size_t kMinRefill = 4096;
+// Requests at least this large go straight into the caller's memory, not through the buffer.
+constexpr std::size_t kDirectRead = 8192;
+
+const char* const kWriteError = "cannot write to disk (probably no space)";
+
+Status ReadError(int error) { return Status::error(std::string("Error reading file: ") + std::strerror(error)); }
+
+} // namespace
+
+RecordFile::~RecordFile() { (void)Close(); }
+
+RecordFile::RecordFile(RecordFile&& other) noexcept { *this = std::move(other); }
+
+RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
+    if (this != &other) {
+        (void)Close();
+        fd_ = std::exchange(other.fd_, -1);
+        writing_ = std::exchange(other.writing_, false);
+        skip_by_reading_ = std::exchange(other.skip_by_reading_, false);
+        write_failed_ = std::exchange(other.write_failed_, false);
+        name_ = std::move(other.name_);
+        size_ = std::exchange(other.size_, 0);
+        regular_ = std::exchange(other.regular_, false);
+        file_offset_ = std::exchange(other.file_offset_, 0);
+        buffer_ = std::move(other.buffer_);
+        buffer_capacity_ = std::exchange(other.buffer_capacity_, 0);
+        begin_ = std::exchange(other.begin_, 0);
+        end_ = std::exchange(other.end_, 0);
+        refill_size_ = std::exchange(other.refill_size_, 0);
+    }
+    return *this;
+}
+
+void RecordFile::Reset() noexcept {
+    fd_ = -1;
+    writing_ = false;
+    skip_by_reading_ = false;
+    write_failed_ = false;
+    name_.clear();
+    size_ = 0;
+    regular_ = false;
+    file_offset_ = 0;
+    begin_ = end_ = 0;
+    refill_size_ = kMinRefill;
+}
+
+bool RecordFile::OpenRead(const std::string& name) {
+    (void)Close();
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    if (!buffer_) {
+        buffer_ = std::make_unique_for_overwrite<std::byte[]>(kBufferCapacity);
+        buffer_capacity_ = kBufferCapacity;
+    }
+    Reset();
+    fd_ = fd;
+    name_ = name;
+    regular_ = S_ISREG(info.st_mode);
+    size_ = regular_ ? std::int64_t(info.st_size) : 0;
+    return true;
+}
+
+bool RecordFile::Create(const std::string& name) {
+    (void)Close();
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    if (!buffer_) {
+        buffer_ = std::make_unique_for_overwrite<std::byte[]>(kBufferCapacity);
+        buffer_capacity_ = kBufferCapacity;
+    }
+    Reset();
+    fd_ = fd;
+    writing_ = true;
+    name_ = name;
+    return true;
+}
+
+std::int64_t RecordFile::position() const noexcept {
+    if (writing_) return file_offset_ + std::int64_t(end_);
+    return file_offset_ - std::int64_t(end_ - begin_);
+}
+
+std::int64_t RecordFile::remaining() const noexcept {
+    if (!regular_ || writing_) return -1;
+    return std::max<std::int64_t>(size_ - position(), 0);
+}
+
+// Reads up to `want` bytes into the empty buffer. False with status left ok at the end of the file.
+bool RecordFile::Refill(std::size_t want, Status& status) {
+    begin_ = end_ = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd_, buffer_.get(), std::min(want, buffer_capacity_));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            status = ReadError(errno);
+            return false;
+        }
+        end_ = std::size_t(got);
+        file_offset_ += got;
+        return got > 0;
+    }
+}
+
+Result<std::size_t> RecordFile::Read(std::span<std::byte> dst) {
+    if (fd_ < 0 || writing_) return Status::error("Error reading file: not open for reading");
+    std::size_t done = 0;
+    while (done < dst.size()) {
+        if (begin_ < end_) {
+            const std::size_t n = std::min(end_ - begin_, dst.size() - done);
+            std::memcpy(dst.data() + done, buffer_.get() + begin_, n);
+            begin_ += n;
+            done += n;
+            continue;
+        }
+        const std::size_t need = dst.size() - done;
+        if (need >= kDirectRead) {
+            // The bulk of a record goes straight to its destination; the same call brings in the
+            // next few KB, which hold the markers that follow.
+            iovec parts[2] = {{dst.data() + done, need}, {buffer_.get(), kMinRefill}};
+            const ssize_t got = ::readv(fd_, parts, 2);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return ReadError(errno);
+            if (got == 0) break;
+            file_offset_ += got;
+            if (std::size_t(got) <= need) {
+                done += std::size_t(got);
+            } else {
+                done += need;
+                begin_ = 0;
+                end_ = std::size_t(got) - need;
+            }
+            continue;
+        }
+        Status status = Status::ok();
+        const std::size_t want = std::max(refill_size_, need);
+        if (!Refill(want, status)) {
+            if (!status) return status;
+            break;
+        }
+        refill_size_ = std::min(refill_size_ * 2, buffer_capacity_);
+    }
+    return done;
+}
+
+Status RecordFile::Skip(std::int64_t n) {
+    if (fd_ < 0 || writing_) return Status::error("Error reading file: not open for reading");
+    if (n <= 0) return Status::ok();
+    const std::int64_t held = std::int64_t(end_ - begin_);
+    if (n <= held) {
+        begin_ += std::size_t(n);
+        return Status::ok();
+    }
+    n -= held;
+    begin_ = end_ = 0;
+    refill_size_ = kMinRefill;
+    if (!skip_by_reading_) {
+        const off_t target = off_t(file_offset_ + n);
+        if (::lseek(fd_, target, SEEK_SET) == target) {
+            file_offset_ += n;
+            return Status::ok();
+        }
+        // Not seekable (a pipe): fall through and read.
+    }
+    while (n > 0) {
+        Status status = Status::ok();
+        if (!Refill(buffer_capacity_, status)) return status; // end of file: the next read finds it
+        const std::int64_t take = std::min<std::int64_t>(n, std::int64_t(end_));
+        begin_ = std::size_t(take);
+        n -= take;
+    }
+    return Status::ok();
+}
+
+Status RecordFile::Flush() {
+    std::size_t done = 0;
+    while (done < end_) {
+        const ssize_t put = ::write(fd_, buffer_.get() + done, end_ - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            write_failed_ = true;
+            end_ = 0;
+            return Status::error(kWriteError);
+        }
+        done += std::size_t(put);
+        file_offset_ += put;
+    }
+    end_ = 0;
+    return Status::ok();
+}
+
+Status RecordFile::Write(std::span<const std::byte> src) {
+    if (fd_ < 0 || !writing_ || write_failed_) return Status::error(kWriteError);
+    if (end_ + src.size() <= buffer_capacity_) {
+        std::memcpy(buffer_.get() + end_, src.data(), src.size());
+        end_ += src.size();
+        return Status::ok();
+    }
+    if (auto st = Flush(); !st) return st;
+    if (src.size() < buffer_capacity_) {
+        std::memcpy(buffer_.get(), src.data(), src.size());
+        end_ = src.size();
+        return Status::ok();
+    }
+    std::size_t done = 0;
+    while (done < src.size()) {
+        const ssize_t put = ::write(fd_, src.data() + done, src.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            write_failed_ = true;
+            return Status::error(kWriteError);
+        }
+        done += std::size_t(put);
+        file_offset_ += put;
+    }
+    return Status::ok();
+}
+
+Status RecordFile::Close() {
+    if (fd_ < 0) return Status::ok();
+    Status status = Status::ok();
+    if (writing_) {
+        if (write_failed_) status = Status::error(kWriteError);
+        else status = Flush();
+    }
+    if (::close(fd_) != 0 && writing_ && status) status = Status::error(kWriteError);
+    Reset();
+    return status;
+}
+
+} // namespace har

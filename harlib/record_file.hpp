@@ -1,0 +1,79 @@
+#pragma once
+// A file opened for byte-wise reading or writing, buffered so that record-by-record access costs
+// no system call per byte or per marker. Records, markers and framings live one layer up
+// (fortran_records.hpp); this class only moves bytes.
+
+#include "status.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace har {
+
+class RecordFile {
+  public:
+    RecordFile() = default;
+    ~RecordFile();
+    RecordFile(RecordFile&& other) noexcept;
+    RecordFile& operator=(RecordFile&& other) noexcept;
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    // Opens an existing file for reading only (files that are read-only or held open elsewhere
+    // can be read). False when it cannot be opened or is a folder. Closes any file already open.
+    [[nodiscard]] bool OpenRead(const std::string& name);
+    // Creates the file for writing, replacing an existing one. False when that is not possible.
+    [[nodiscard]] bool Create(const std::string& name);
+
+    bool is_open() const noexcept { return fd_ >= 0; }
+    bool is_writing() const noexcept { return writing_; }
+    const std::string& name() const noexcept { return name_; }
+    // Size in bytes when opened for reading; 0 otherwise.
+    std::int64_t size() const noexcept { return size_; }
+    // Byte offset of the next byte to be read or written.
+    std::int64_t position() const noexcept;
+    // Bytes left to read in a regular file; -1 when not known (not a regular file, or writing).
+    std::int64_t remaining() const noexcept;
+
+    // With this flag set, Skip reads the bytes and discards them instead of moving the position.
+    bool skip_by_reading() const noexcept { return skip_by_reading_; }
+    void set_skip_by_reading(bool on) noexcept { skip_by_reading_ = on; }
+
+    // Reads up to dst.size() bytes; fewer only at the end of the file. A failure is an error the
+    // operating system reported, not a short read.
+    Result<std::size_t> Read(std::span<std::byte> dst);
+    // Moves n bytes forward. Skipping past the end is not an error here; the next read finds the
+    // end of the file.
+    Status Skip(std::int64_t n);
+
+    // Writes all bytes or fails with "cannot write to disk (probably no space)".
+    Status Write(std::span<const std::byte> src);
+
+    // Flushes what is pending and closes. A file written to reports a failed flush or close with
+    // "cannot write to disk (probably no space)". Closing a closed file does nothing.
+    Status Close();
+
+  private:
+    bool Refill(std::size_t want, Status& status);
+    Status Flush();
+    void Reset() noexcept;
+
+    int fd_ = -1;
+    bool writing_ = false;
+    bool skip_by_reading_ = false;
+    bool write_failed_ = false;
+    std::string name_;
+    std::int64_t size_ = 0;
+    bool regular_ = false;
+    std::int64_t file_offset_ = 0; // offset of the byte after what the buffer holds (reading)
+    std::unique_ptr<std::byte[]> buffer_;
+    std::size_t buffer_capacity_ = 0;
+    std::size_t begin_ = 0;         // next unread byte in the buffer
+    std::size_t end_ = 0;           // bytes held (reading) or pending (writing)
+    std::size_t refill_size_ = 0;   // grows while reading is sequential, shrinks after a seek
+};
+
+} // namespace har
