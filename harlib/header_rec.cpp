@@ -20,7 +20,12 @@ std::string CleanLongName(std::string_view text) {
     return out.substr(first, last - first + 1);
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+    std::string out = "\"";
+    out.append(text);
+    out += '"';
+    return out;
+}
 
 void CompleteRealSizes(HeaderRec& header) {
     header.IsRealData = true;
@@ -35,15 +40,18 @@ void CompleteRealSizes(HeaderRec& header) {
         const std::string number = std::to_string(header.Dims[std::size_t(slot)]);
         const std::string& set = header.SetNames[std::size_t(slot)];
         if (slot != 7) {
-            header.SizeText += '*';
-            header.SizeNumText += '*';
+            header.SizeText.push_back('*');
+            header.SizeNumText.push_back('*');
         }
-        header.SizeText += set.empty() ? number : set;
-        header.SizeNumText += number;
+        header.SizeText.append(set.empty() ? number : set);
+        header.SizeNumText.append(number);
     }
-    if (ndim == 0) header.SizeText = header.SizeNumText = "1";
+    if (ndim == 0) {
+        header.SizeText.assign(1, '1');
+        header.SizeNumText.assign(1, '1');
+    }
     if (header.LongName.empty()) header.LongName = header.RE.CoefName;
-    if (header.LongName == "?") header.LongName = " ";
+    if (header.LongName == "?") header.LongName.assign(1, ' ');
 }
 
 void CompleteMatrixSizes(HeaderRec& header) {
@@ -62,7 +70,7 @@ void CompleteMatrixSizes(HeaderRec& header) {
         header.Dims[7] = header.Dim1;
         header.SizeText = std::to_string(header.Dim1);
     } else {
-        header.SizeText = "1";
+        header.SizeText.assign(1, '1');
     }
     header.SizeNumText = header.SizeText;
 }

@@ -1,0 +1,353 @@
+#include "har_read.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "byte_order.hpp"
+#include "fortran_records.hpp"
+#include "har_bookkeeping.hpp"
+#include "har_read_v3.hpp"
+#include "header_name.hpp"
+#include "header_records.hpp"
+#include "memory_status.hpp"
+#include "re_details.hpp"
+
+namespace har {
+namespace {
+
+constexpr std::uint32_t Exponent32 = 0x7F800000u;
+constexpr std::uint64_t Exponent64 = 0x7FF0000000000000ull;
+
+// Copies `count` little-endian reals of `width` bytes (4 or 8) into dst as 32-bit reals, replacing
+// infinities and NaNs; returns how many were replaced.
+std::int64_t StoreReals(const std::byte* src, std::int64_t count, int width, float* dst) {
+    std::int64_t bad = 0;
+    if (width == 4) {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(dst, src, std::size_t(count) * 4);
+            for (std::int64_t i = 0; i < count; ++i) {
+                std::uint32_t bits;
+                std::memcpy(&bits, dst + i, 4);
+                if ((bits & Exponent32) == Exponent32) {
+                    dst[i] = BadValueSubstitute;
+                    ++bad;
+                }
+            }
+        } else {
+            for (std::int64_t i = 0; i < count; ++i) {
+                const std::uint32_t bits = LoadU32LE(src + 4 * i);
+                const bool is_bad = (bits & Exponent32) == Exponent32;
+                dst[i] = is_bad ? BadValueSubstitute : std::bit_cast<float>(bits);
+                bad += is_bad;
+            }
+        }
+    } else {
+        for (std::int64_t i = 0; i < count; ++i) {
+            const std::uint64_t bits = LoadU64LE(src + 8 * i);
+            const bool is_bad = (bits & Exponent64) == Exponent64;
+            dst[i] = is_bad ? BadValueSubstitute : float(std::bit_cast<double>(bits));
+            bad += is_bad;
+        }
+    }
+    return bad;
+}
+
+int RealWidth(const HeaderRec& header) {
+    return (header.HeadType == "DE" || header.HeadType == "DL") ? 8 : 4;
+}
+
+// A block's range [lo, hi] of a dimension of `size`: an empty range (hi = lo - 1) is allowed.
+bool RangeInside(std::int64_t lo, std::int64_t hi, std::int64_t size) {
+    return lo >= 1 && hi <= size && hi >= lo - 1;
+}
+
+std::string RangeMessage(int dimension, std::int64_t lo, std::int64_t hi, std::int64_t size) {
+    return "Block range " + std::to_string(lo) + ".." + std::to_string(hi) + " of dimension " +
+           std::to_string(dimension) + " outside its size " + std::to_string(size);
+}
+
+// Reads the block records of a 2I or 2R header, calling store(i1, i2, bytes) for each value in turn.
+template <class Store>
+Status ReadMatrixBlocks(RecordFile& file, const HeaderRec& header, bool IsFujitsu, std::string_view wrong_length,
+                        Store store) {
+    for (;;) {
+        auto rec = GetRecBuf(file, 28, 4, IsFujitsu);
+        if (!rec) return std::move(rec).status();
+        std::array<std::int32_t, 7> ints{};
+        for (std::size_t i = 0; i < 7; ++i) ints[i] = LoadI32LE(rec->ints.data() + 4 * i);
+        const std::int64_t lo1 = ints[3], hi1 = ints[4], lo2 = ints[5], hi2 = ints[6];
+        if (!RangeInside(lo1, hi1, header.Dim1)) return Status::error(RangeMessage(1, lo1, hi1, header.Dim1));
+        if (!RangeInside(lo2, hi2, header.Dim2)) return Status::error(RangeMessage(2, lo2, hi2, header.Dim2));
+        if (rec->count != (hi1 - lo1 + 1) * (hi2 - lo2 + 1)) return Status::error(std::string(wrong_length));
+        const std::byte* value = rec->elements.data();
+        for (std::int64_t i2 = lo2; i2 <= hi2; ++i2)
+            for (std::int64_t i1 = lo1; i1 <= hi1; ++i1, value += 4) store(i1, i2, value);
+        if (ints[0] == 1) return Status::ok();
+    }
+}
+
+} // namespace
+
+Status Get1CData(RecordFile& file, HeaderRec& header, bool v3, bool IsFujitsu) {
+    if (header.HeadType != "1C") return Status::error("Not a String Header").tag("Get1CData");
+    header.StringRec.reset();
+    if (auto st = GetHarStrings(file, header.StringRec, header.NumStrings, header.LenString, v3, IsFujitsu); !st)
+        return std::move(st).tag("Get1CData");
+    return Status::ok();
+}
+
+Status Get2IData(RecordFile& file, HeaderRec& header, bool IsFujitsu) {
+    header.IntArr.reset();
+    auto fail = [&](Status st) {
+        header.IntArr.reset();
+        return std::move(st).tag("Get2IData");
+    };
+    if (auto st = AllocArr(header.IntArr, header.Dim1, header.Dim2); !st) return fail(std::move(st));
+    auto st = ReadMatrixBlocks(file, header, IsFujitsu, "2I record wrong length",
+                               [&](std::int64_t i1, std::int64_t i2, const std::byte* value) {
+                                   header.IntArr.at(i1, i2) = LoadI32LE(value);
+                               });
+    if (!st) return fail(std::move(st));
+    return Status::ok();
+}
+
+Status Get2RData(RecordFile& file, HeaderRec& header, bool IsFujitsu, Mat2& matrix, std::int64_t& bad_count) {
+    bad_count = 0;
+    auto fail = [&](Status st) {
+        matrix.reset();
+        return std::move(st).tag("Get2RData");
+    };
+    if (auto st = AllocMat2(matrix, header.Dim2, header.Dim1); !st) return fail(std::move(st));
+    auto st = ReadMatrixBlocks(file, header, IsFujitsu, "2R record wrong length",
+                               [&](std::int64_t i1, std::int64_t i2, const std::byte* value) {
+                                   bad_count += StoreReals(value, 1, 4, &matrix.at(i2 - 1, i1 - 1));
+                               });
+    if (!st) return fail(std::move(st));
+    return Status::ok();
+}
+
+Status Turn2RtoRL(HeaderRec& header, Mat2& matrix, std::int64_t bad_count) {
+    header.Dims.fill(1);
+    header.Dims[0] = (header.Dim1 >= 2 && header.Dim2 >= 2) ? 2 : 1;
+    if (header.Dim1 != 1) {
+        // Rows of Dim1 values become the runs of dimension 1 as they stand. A Dim1 of 0 goes this way
+        // too: there are no values to copy.
+        header.Dims[7] = header.Dim1;
+        header.Dims[6] = header.Dim2;
+        header.HeadMat.AdoptMat2(std::move(matrix));
+    } else {
+        header.Dims[7] = header.Dim2;
+        header.Dims[6] = 1;
+        if (auto st = AllocMat7(header.HeadMat, HeaderMat7Dims(header)); !st) {
+            matrix.reset();
+            return std::move(st).tag("Turn2RtoRL");
+        }
+        const auto values = matrix.values();
+        std::copy(values.begin(), values.end(), header.HeadMat.values().begin());
+        matrix.reset();
+    }
+    header.HeadMat.BadCount = bad_count;
+    header.HeadType = "RL";
+    return Status::ok();
+}
+
+Status GetRLData(RecordFile& file, HeaderRec& header, bool IsFujitsu) {
+    auto fail = [](Status st) { return std::move(st).tag("GetRLData"); };
+    auto dims = GetRecBufInts(file, 9, IsFujitsu);
+    if (!dims) return fail(std::move(dims).status());
+    Mat7& mat = header.HeadMat;
+    if (auto st = AllocMat7(mat, HeaderMat7Dims(header)); !st) return fail(std::move(st));
+    const int width = RealWidth(header);
+    float* const values = mat.values().data();
+    for (;;) {
+        auto bounds = GetRecBufInts(file, 15, IsFujitsu);
+        if (!bounds) return fail(std::move(bounds).status());
+        std::array<std::int64_t, 8> lo{}, hi{};
+        std::int64_t expected = 1;
+        for (int k = 1; k <= 7; ++k) {
+            lo[std::size_t(k)] = bounds->ints[2 * k];
+            hi[std::size_t(k)] = bounds->ints[2 * k + 1];
+            if (!RangeInside(lo[std::size_t(k)], hi[std::size_t(k)], mat.size(k)))
+                return fail(Status::error(RangeMessage(k, lo[std::size_t(k)], hi[std::size_t(k)], mat.size(k))));
+        }
+        for (int k = 1; k <= 7; ++k) expected *= hi[std::size_t(k)] - lo[std::size_t(k)] + 1;
+        auto rec = GetRecBuf(file, 4, width, IsFujitsu);
+        if (!rec) return fail(std::move(rec).status());
+        if (rec->count != expected) return fail(Status::error("RL record wrong length"));
+        const std::int32_t krec = LoadI32LE(rec->ints.data());
+        if (expected > 0) {
+            // Runs of dimension 1 are contiguous both in the record and in memory.
+            const std::int64_t run = hi[1] - lo[1] + 1;
+            const std::byte* src = rec->elements.data();
+            std::array<std::int64_t, 7> index{};
+            for (int k = 1; k <= 7; ++k) index[std::size_t(k - 1)] = lo[std::size_t(k)] - 1;
+            for (;;) {
+                mat.BadCount += StoreReals(src, run, width, values + mat.offset(index));
+                src += run * width;
+                int k = 2;
+                for (; k <= 7; ++k) {
+                    auto& i = index[std::size_t(k - 1)];
+                    if (++i <= hi[std::size_t(k)] - 1) break;
+                    i = lo[std::size_t(k)] - 1;
+                }
+                if (k > 7) break;
+            }
+        }
+        if (krec == 1) return Status::ok();
+    }
+}
+
+Status GetRLSparseData(RecordFile& file, HeaderRec& header, bool IsFujitsu) {
+    auto fail = [](Status st) { return std::move(st).tag("GetRLSparseData"); };
+    auto counts = GetRecBufInts(file, 3, IsFujitsu);
+    if (!counts) return fail(std::move(counts).status());
+    const std::int32_t nnz = counts->ints[1];
+    const std::int32_t int_size = counts->ints[2];
+    const std::int32_t real_size = counts->ints[3];
+    const int width = RealWidth(header);
+    if (int_size != 4)
+        return fail(Status::error("Expected 4 byte integer kind: found " + std::to_string(int_size)));
+    if (real_size != width)
+        return fail(Status::error("Expected " + std::to_string(width) + " byte real kind: found " +
+                                  std::to_string(real_size)));
+    Mat7& mat = header.HeadMat;
+    if (auto st = AllocMat7(mat, HeaderMat7Dims(header)); !st) return fail(std::move(st));
+    const std::int64_t total_values = mat.count();
+    float* const values = mat.values().data();
+    const std::int64_t units_per_entry = width == 4 ? 2 : 3;
+    std::int64_t read = 0;
+    for (;;) {
+        auto rec = GetRecBuf(file, 12, 4, IsFujitsu);
+        if (!rec) return fail(std::move(rec).status());
+        const std::int32_t krec = LoadI32LE(rec->ints.data());
+        const std::int32_t total = LoadI32LE(rec->ints.data() + 4);
+        const std::int32_t here = LoadI32LE(rec->ints.data() + 8);
+        const std::int64_t extra = rec->count;
+        if (extra / units_per_entry != here)
+            return fail(Status::error("Nhere(" + std::to_string(here) + ") <>(Extra(" + std::to_string(extra) +
+                                      ") div " + std::to_string(units_per_entry) + ") at KREC=" + std::to_string(krec)));
+        if (total != nnz) return fail(Status::error("TOTAL <> NNZ"));
+        const std::byte* offsets = rec->elements.data();
+        const std::byte* reals = offsets + 4 * std::int64_t(here);
+        for (std::int32_t i = 0; i < here; ++i) {
+            const std::int32_t offset = LoadI32LE(offsets + 4 * i);
+            if (offset < 0) return fail(Status::error("unexpected offset<0"));
+            if (offset == 0 || offset > total_values)
+                return fail(Status::error("Sparse offset " + std::to_string(offset) + " outside the array's " +
+                                          std::to_string(total_values) + " values"));
+            // Positions count in column order, dimension 1 fastest: the order of the values in memory.
+            mat.BadCount += StoreReals(reals + std::int64_t(width) * i, 1, width, values + (offset - 1));
+        }
+        read += here;
+        if (krec == 1) {
+            if (read != nnz)
+                return fail(
+                    Status::error("NRead(" + std::to_string(read) + ") <> NNZ(" + std::to_string(nnz) + ")"));
+            return Status::ok();
+        }
+    }
+}
+
+Status ReadHeaderData(RecordFile& file, HeaderRec& header, bool IsFujitsu) {
+    const std::string tag = "ReadHeaderData:" + header.Name;
+    if (header.IsV3) return ReadHeaderDataV3(file, IsFujitsu, header);
+    const std::string& type = header.HeadType;
+    if (type == "RE" || type == "DE") {
+        if (header.StoreMethod == "FULL") {
+            if (auto st = GetRLData(file, header, IsFujitsu); !st) return std::move(st).tag(tag);
+        } else if (header.StoreMethod == "SPSE") {
+            if (auto st = GetRLSparseData(file, header, IsFujitsu); !st) return std::move(st).tag(tag);
+        } else {
+            return Status::error("Unrecognized Storage Method: \"" + header.StoreMethod + "\"").tag(tag);
+        }
+        // The values are single precision in memory whatever the file held, so a 64-bit array is an
+        // ordinary real array from here on; FileType remembers what was found.
+        if (type == "DE") header.HeadType = "RE";
+    } else if (type == "2I") {
+        if (auto st = Get2IData(file, header, IsFujitsu); !st) return std::move(st).tag(tag);
+    } else if (type == "2R") {
+        Mat2 matrix;
+        std::int64_t bad_count = 0;
+        if (auto st = Get2RData(file, header, IsFujitsu, matrix, bad_count); !st) return std::move(st).tag(tag);
+        if (auto st = Turn2RtoRL(header, matrix, bad_count); !st) return std::move(st).tag(tag);
+        if (auto st = TurnRLtoRE(header); !st) return std::move(st).tag(tag);
+    } else if (type == "1C") {
+        if (auto st = Get1CData(file, header, false, IsFujitsu); !st) return std::move(st).tag(tag);
+    } else {
+        return Status::error("Bad HeadType: " + type.substr(0, 2)).tag(tag);
+    }
+    return Status::ok();
+}
+
+Status ReadMoreIntoHarFile(const std::string& name, HarFileRec& file) {
+    auto fail = [](Status st) { return std::move(st).tag("ReadMoreIntoHarFile"); };
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(name, error))
+        return fail(Status::error("File " + name + " does not exist. "));
+    const auto bytes = std::filesystem::file_size(name, error);
+    if (!error && std::int64_t(bytes / 1024) > AvailableMemoryKB())
+        return fail(Status::error("Insufficent Memory to read HAR file " + name));
+    RecordFile records;
+    auto flavour = OpenLaheyFile(records, name);
+    if (!flavour) return fail(std::move(flavour).status());
+    const bool fujitsu = *flavour;
+    file.IsFujitsu = fujitsu;
+    for (;;) {
+        auto header = std::make_unique<HeaderRec>();
+        auto found = GetHeaderRecord(records, *header, fujitsu);
+        if (!found) return fail(std::move(found).status());
+        if (!*found) break;
+        if (auto st = ReadHeaderData(records, *header, fujitsu); !st) return fail(std::move(st));
+        if (HeaderPtr* slot = file.SpecialSlot(header->Name)) {
+            *slot = std::move(header);
+        } else {
+            if (file.NumHeaders() >= MaxHeaders)
+                return fail(Status::error("Too many headers: max is " + std::to_string(MaxHeaders)));
+            file.Headers.push_back(std::move(header));
+        }
+    }
+    if (auto st = CompleteHarFile(file); !st) return fail(std::move(st));
+    (void)records.Close();
+    return Status::ok();
+}
+
+Status ReadHarFile(const std::string& name, HarFilePtr& file) {
+    if (file) return Status::error("Expected Nil Pointer").tag("ReadHarFile");
+    auto image = std::make_unique<HarFileRec>();
+    if (auto st = ReadMoreIntoHarFile(name, *image); !st) return std::move(st).tag("ReadHarFile");
+    MoveXXFirst(*image);
+    file = std::move(image);
+    return Status::ok();
+}
+
+Status ReadHeaderFromHarFile(const std::string& name, const std::string& wanted, HeaderPtr& header) {
+    const std::string target = NormHeaderName(wanted);
+    const std::string tag = "ReadHeaderFromHarFile:" + target;
+    RecordFile records;
+    auto flavour = OpenLaheyFile(records, name);
+    if (!flavour) return std::move(flavour).status().tag(tag);
+    if (header) return Status::error("Expected Nil Pointer").tag(tag);
+    const bool fujitsu = *flavour;
+    const bool first = target == FourBlanks;
+    for (;;) {
+        auto head = GetHead(records, fujitsu);
+        if (!head) return std::move(head).status().tag(tag);
+        if (!head->found) break;
+        if (!first && NormHeaderName(head->name) != target) continue;
+        auto candidate = std::make_unique<HeaderRec>();
+        auto details = GetHeaderDetails(records, head->name, *candidate, fujitsu);
+        if (!details) return std::move(details).status().tag(tag);
+        if (!details->details_read) return Status::error(details->problem).tag(tag);
+        if (auto st = ReadHeaderData(records, *candidate, fujitsu); !st) return std::move(st).tag(tag);
+        header = std::move(candidate);
+        break;
+    }
+    (void)records.Close();
+    return Status::ok();
+}
+
+} // namespace har
