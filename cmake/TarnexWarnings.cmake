@@ -1,6 +1,11 @@
 # Warnings are errors on every target of ours; third-party headers come in as system includes.
 function(tarnex_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  # GCC 12 at -O3 reports overlapping memcpy inside std::string concatenation that cannot happen
+  # (GCC bug 105329); keep the warning visible but not fatal there.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-error=restrict)
+  endif()
   target_compile_features(${target} PUBLIC cxx_std_20)
 endfunction()
 
