@@ -1,0 +1,96 @@
+#include "file_names.hpp"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace polytint {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string ChangeFileExt(std::string_view name, std::string_view extension) {
+    const auto slash = name.find_last_of('/');
+    const auto dot = name.find_last_of('.');
+    if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash))
+        return std::string(name.substr(0, dot)) + std::string(extension);
+    return std::string(name) + std::string(extension);
+}
+
+bool FileExists(const std::string& name) {
+    std::error_code ec;
+    return fs::is_regular_file(name, ec);
+}
+
+std::string ResolveFileNameCase(const std::string& name) {
+    std::error_code ec;
+    if (fs::exists(name, ec)) return name;
+    const fs::path path(name);
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const std::string wanted = path.filename().string();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string candidate = it->path().filename().string();
+        if (EqualsIgnoringAsciiCase(candidate, wanted))
+            return path.has_parent_path() ? (path.parent_path() / candidate).string() : candidate;
+    }
+    return name;
+}
+
+bool ReadWholeFile(const std::string& name, std::string& contents) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return false;
+    std::error_code ec;
+    const auto size = fs::file_size(name, ec);
+    contents.clear();
+    if (!ec) contents.reserve(static_cast<std::size_t>(size));
+    contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool WriteWholeFile(const std::string& name, std::string_view contents, std::string& message) {
+    const std::string temporary = name + ".tmp~";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (out) out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+        if (out) out.flush();
+        if (!out) {
+            std::error_code ec;
+            fs::remove(temporary, ec);
+            message = "Cannot write file " + name;
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(temporary, name, ec);
+    if (ec) {
+        fs::remove(temporary, ec);
+        message = "Cannot write file " + name;
+        return false;
+    }
+    message.clear();
+    return true;
+}
+
+std::string AbsoluteFileName(const std::string& name) {
+    if (name.empty()) return name;
+    std::error_code ec;
+    const auto absolute = fs::absolute(name, ec);
+    return ec ? name : absolute.lexically_normal().string();
+}
+
+} // namespace polytint

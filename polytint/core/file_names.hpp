@@ -1,0 +1,29 @@
+#pragma once
+// File names of a map's companion files, and whole-file reading and safe writing.
+#include <string>
+#include <string_view>
+
+namespace polytint {
+
+// The name with its extension (after the last "." of the last path part) replaced by `extension`,
+// which includes its dot; a name without an extension gets it appended.
+std::string ChangeFileExt(std::string_view name, std::string_view extension);
+
+// Map files come from Windows, where ".mif" and ".MIF" are one file. When `name` does not exist but a
+// file in the same folder matches it ignoring ASCII case, that file's name; otherwise `name`.
+std::string ResolveFileNameCase(const std::string& name);
+
+bool FileExists(const std::string& name);
+
+// Reads the whole file; false when it cannot be opened or read.
+[[nodiscard]] bool ReadWholeFile(const std::string& name, std::string& contents);
+
+// Writes the file through a temporary file in the same folder and a rename, so a failed write never
+// leaves a half-written file in place of the old one. On failure `message` is
+// "Cannot write file NAME".
+[[nodiscard]] bool WriteWholeFile(const std::string& name, std::string_view contents, std::string& message);
+
+// The name made absolute against the current folder.
+std::string AbsoluteFileName(const std::string& name);
+
+} // namespace polytint

@@ -1,0 +1,51 @@
+#include "map_document.hpp"
+
+#include "centres.hpp"
+#include "file_names.hpp"
+#include "mif_files.hpp"
+#include "scores.hpp"
+
+namespace polytint {
+
+bool LoadMapIntoDocument(MapDocument& document, const std::string& map_file_name, std::ostream* console,
+                         std::string& message) {
+    for (const char* extension : {".MID", ".MIF"}) {
+        const std::string name = ResolveFileNameCase(ChangeFileExt(map_file_name, extension));
+        if (!FileExists(name)) {
+            message = "Cannot locate file\r\n" + name;
+            return false;
+        }
+    }
+    document.options.RegisterDefaultOptions();
+    if (FileExists(OptFileName(map_file_name))) {
+        if (!ReadOptFile(map_file_name, document.options, console, message)) return false;
+    }
+    if (!WriteOptFile(map_file_name, document.options, message)) return false;
+
+    tmap map;
+    if (!LoadMapFiles(map_file_name, map, message)) return false;
+    if (FileExists(CentreFileName(map_file_name))) {
+        if (!ReadCentres(map_file_name, map, message)) return false;
+    } else if (!WriteCentres(map_file_name, map, message)) {
+        return false;
+    }
+    document.AMap = std::move(map);
+    document.MapLoaded = true;
+    document.MapFileName = map_file_name;
+    message.clear();
+    return true;
+}
+
+bool LoadScoresIntoDocument(MapDocument& document, const std::string& file_name, std::string& message) {
+    if (!ReadScoresFile(file_name, document.AMap, message)) return false;
+    document.AMap.HasScores = true;
+    OrderRegionsByScore(document.AMap);
+    return true;
+}
+
+void RedrawDocument(MapDocument& document, TextMeasurer& measurer) {
+    if (!document.MapLoaded) return;
+    document.MF = MakeMapMetafile(document.AMap, document.options.live, document.render, measurer);
+}
+
+} // namespace polytint

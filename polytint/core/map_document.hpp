@@ -1,0 +1,47 @@
+#pragma once
+// The loaded map with everything that belongs to it: options, label points, scores and the last
+// picture. Loading, scoring and drawing live here so the window and the unattended run share them.
+//
+// The window owns one MapDocument. Its LoadMap is LoadMapIntoDocument followed by its own redraw and
+// menu updates; a FatalErrorException thrown from here (an unreadable CTR file) means "show the
+// message and keep the previous map" in the window, and "Error: " + message, exit code 1 unattended.
+#include "map_model.hpp"
+#include "options.hpp"
+#include "picture.hpp"
+#include "renderer.hpp"
+
+#include <ostream>
+#include <string>
+
+namespace polytint {
+
+struct MapDocument {
+    tmap AMap;
+    EmfOptions options;
+    RenderState render;
+    Picture MF;
+    bool MapLoaded = false;
+    std::string MapFileName;
+};
+
+// The load steps of one map:
+// 1. both NAME.MID and NAME.MIF must exist, else "Cannot locate file\r\nNAME" (nothing changes);
+// 2-4. options reset to defaults, NAME.OPT read if present (its "Ignored ..." lines go to `console`
+//      when given), NAME.OPT written;
+// 5. the pair read and prepared into a new map (its message on failure; the document keeps its map);
+// 6. NAME.CTR read, or written from the computed centres;
+// 7. the new map replaces the document's map; MapLoaded, MapFileName set.
+// Returns false with `message` set when the map was not loaded. Throws FatalErrorException for an
+// unreadable CTR file, leaving the document's map unchanged.
+[[nodiscard]] bool LoadMapIntoDocument(MapDocument& document, const std::string& map_file_name,
+                                       std::ostream* console, std::string& message);
+
+// Reads scores from the file; on success HasScores and the order. On failure the regions read so far
+// keep their new scores, HasScores and the order stay, and `message` says why. Needs a loaded map.
+[[nodiscard]] bool LoadScoresIntoDocument(MapDocument& document, const std::string& file_name,
+                                          std::string& message);
+
+// Draws the current map into document.MF (no-op while no map is loaded).
+void RedrawDocument(MapDocument& document, TextMeasurer& measurer);
+
+} // namespace polytint

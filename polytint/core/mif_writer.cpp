@@ -1,0 +1,39 @@
+#include "file_names.hpp"
+#include "mif_files.hpp"
+#include "number_format.hpp"
+
+namespace polytint {
+
+bool SaveMapFiles(const std::string& map_file_name, const tmap& map, std::string& message) {
+    std::string mid;
+    for (const auto& region : map.regions) {
+        mid += region.regname;
+        mid += "\r\n";
+    }
+    std::string mif;
+    for (const auto& line : map.headlines) {
+        mif += line;
+        mif += "\r\n";
+    }
+    for (const auto& region : map.regions) {
+        mif += "REGION " + std::to_string(region.numpoly()) + "\r\n";
+        for (const auto& poly : region.polys) {
+            mif += std::to_string(poly.numpoint());
+            mif += "\r\n";
+            for (const auto& point : poly.points) {
+                mif += FormatFixed(point.x, 3);
+                mif += ' ';
+                mif += FormatFixed(point.y, 3);
+                mif += "\r\n";
+            }
+        }
+        for (const auto& line : region.footlines) {
+            mif += line;
+            mif += "\r\n";
+        }
+    }
+    return WriteWholeFile(ChangeFileExt(map_file_name, ".MID"), mid, message) &&
+           WriteWholeFile(ChangeFileExt(map_file_name, ".MIF"), mif, message);
+}
+
+} // namespace polytint

@@ -1,0 +1,22 @@
+#pragma once
+// Region names and other texts are kept as the bytes read and written back unchanged. For display
+// (labels, status line, EMF text) they are decoded as UTF-8 when valid, else as Windows-1252.
+#include <string>
+#include <string_view>
+
+namespace polytint {
+
+bool IsValidUtf8(std::string_view bytes);
+// UTF-8 for display: the bytes themselves when valid UTF-8, else decoded as Windows-1252.
+std::string DisplayUtf8(std::string_view bytes);
+// The same text as UTF-16.
+std::u16string DisplayUtf16(std::string_view bytes);
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view utf16);
+
+// A text file's bytes as one 8-bit text: a UTF-8 byte-order mark is dropped; UTF-16 (by its mark, or
+// recognised by zero bytes in the first characters) is converted to UTF-8; anything else is kept as is.
+// The result views either `bytes` or `storage`.
+std::string_view DecodeTextFile(std::string_view bytes, std::string& storage);
+
+} // namespace polytint

@@ -1,0 +1,31 @@
+#include "qt_text_measurer.hpp"
+
+#include <QFontMetrics>
+#include <QString>
+
+namespace polytint {
+
+QFont ToQFont(const FontOp& font) {
+    QFont qfont(QString::fromStdString(font.face));
+    qfont.setPixelSize(std::max(1, FontPixelHeight(font.point_size)));
+    qfont.setBold(font.bold);
+    qfont.setKerning(false); // each character advances by its own width, as the EMF's advance array says
+    return qfont;
+}
+
+TextMetrics QtTextMeasurer::Measure(const FontOp& font, std::u16string_view text) {
+    const QFontMetrics metrics(ToQFont(font));
+    TextMetrics result;
+    result.advances.reserve(text.size());
+    std::int32_t total = 0;
+    for (char16_t unit : text) {
+        const std::int32_t advance = metrics.horizontalAdvance(QChar(unit));
+        result.advances.push_back(advance);
+        total += advance;
+    }
+    result.cx = total;
+    result.cy = metrics.height();
+    return result;
+}
+
+} // namespace polytint

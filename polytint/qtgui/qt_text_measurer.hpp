@@ -1,0 +1,18 @@
+#pragma once
+// Text measuring with Qt's font metrics. "Arial" resolves to the metric-compatible Liberation Sans.
+// Needs a QGuiApplication (any platform, offscreen included).
+#include "picture.hpp"
+
+#include <QFont>
+
+namespace polytint {
+
+// The QFont a FontOp stands for: face, pixel height at 96 dots per inch, weight.
+QFont ToQFont(const FontOp& font);
+
+class QtTextMeasurer final : public TextMeasurer {
+public:
+    TextMetrics Measure(const FontOp& font, std::u16string_view text) override;
+};
+
+} // namespace polytint
