@@ -1,0 +1,67 @@
+#pragma once
+// Where each source cell of a real array lands in the remapped array. Arrays are held contiguous in
+// column order (dimension 1 fastest) with seven sizes; a mapped dimension sends source subscript i to
+// target subscript p[i], an unmapped one keeps i.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace combar {
+
+using Sizes7 = std::array<std::int32_t, 7>;                        // dimension 1 first
+using Positions7 = std::array<const std::vector<std::int32_t>*, 7>; // null: subscript unchanged
+
+// The product of the sizes (0 when any size is 0 or negative).
+[[nodiscard]] std::int64_t CellCount(const Sizes7& sizes);
+
+class TargetIndex {
+  public:
+    // The positions must already be checked: one entry per source subscript, each within 1..target size.
+    TargetIndex(const Sizes7& source, const Positions7& positions, const Sizes7& target);
+
+    // Offset in the target of source cell (i1, ..., i7), 0-based subscripts.
+    [[nodiscard]] std::int64_t Offset(const std::array<std::int32_t, 7>& subscripts) const {
+        std::int64_t offset = 0;
+        for (std::size_t k = 0; k < 7; ++k) offset += parts_[k][static_cast<std::size_t>(subscripts[k])];
+        return offset;
+    }
+    // The share of dimension k (0-based) with 0-based source subscript i.
+    [[nodiscard]] std::int64_t Part(std::size_t k, std::int32_t i) const {
+        return parts_[k][static_cast<std::size_t>(i)];
+    }
+    [[nodiscard]] const Sizes7& source() const { return source_; }
+    [[nodiscard]] const Sizes7& target() const { return target_; }
+    [[nodiscard]] std::int64_t SourceCells() const { return CellCount(source_); }
+    [[nodiscard]] std::int64_t TargetCells() const { return CellCount(target_); }
+
+    // Calls visit(target_offset) for every source cell of a block, in column order (dimension 1
+    // fastest); lo and hi are 0-based inclusive ranges per dimension, already checked against the sizes.
+    template <class Visit>
+    void ForEachInBlock(const std::array<std::int32_t, 7>& lo, const std::array<std::int32_t, 7>& hi,
+                        Visit&& visit) const {
+        std::array<std::int32_t, 7> sub = lo;
+        const std::int64_t* first_parts = parts_[0].data();
+        for (;;) {
+            std::int64_t base = 0;
+            for (std::size_t k = 1; k < 7; ++k) base += parts_[k][static_cast<std::size_t>(sub[k])];
+            for (std::int32_t i = lo[0]; i <= hi[0]; ++i) visit(base + first_parts[i]);
+            std::size_t k = 1;
+            for (; k < 7; ++k) {
+                if (sub[k] < hi[k]) {
+                    ++sub[k];
+                    break;
+                }
+                sub[k] = lo[k];
+            }
+            if (k == 7) return;
+        }
+    }
+
+  private:
+    Sizes7 source_{};
+    Sizes7 target_{};
+    std::array<std::vector<std::int64_t>, 7> parts_;
+};
+
+} // namespace combar
