@@ -227,7 +227,8 @@ Status GetRLSparseData(RecordFile& file, HeaderRec& header, bool IsFujitsu) {
         const std::int32_t total = LoadI32LE(rec->ints.data() + 4);
         const std::int32_t here = LoadI32LE(rec->ints.data() + 8);
         const std::int64_t extra = rec->count;
-        if (extra / units_per_entry != here)
+        // Every entry is exactly an offset and a value; a spare unit means the record is not what it says.
+        if (extra != units_per_entry * std::int64_t(here))
             return fail(Status::error("Nhere(" + std::to_string(here) + ") <>(Extra(" + std::to_string(extra) +
                                       ") div " + std::to_string(units_per_entry) + ") at KREC=" + std::to_string(krec)));
         if (total != nnz) return fail(Status::error("TOTAL <> NNZ"));
