@@ -1,19 +1,379 @@
 #include "har_read_v3.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+#include "byte_order.hpp"
+#include "fortran_records.hpp"
+#include "har_read.hpp"
+#include "re_details.hpp"
+
 namespace har {
 namespace {
-Status NotYet(std::string_view routine) {
-    return Status::error("V3 headers cannot be read by this version").tag(routine);
+
+constexpr std::array<std::string_view, 8> V3TypeWords = {"rl", "dl", "re", "de", "il", "ie", "cl", "ce"};
+constexpr std::int64_t MaxInt32 = std::numeric_limits<std::int32_t>::max();
+
+// Bytes of one value in the file, by the first letter of the type word.
+constexpr std::int64_t ValueSize(char kind) { return kind == 'd' ? 8 : 4; }
+
+bool IsV3TypeWord(std::string_view word) {
+    return std::find(V3TypeWords.begin(), V3TypeWords.end(), word) != V3TypeWords.end();
 }
+bool HasSetInfo(std::string_view word) { return word == "re" || word == "de" || word == "ie"; }
+char KindOf(std::string_view word) { return word.empty() ? '\0' : word[0]; }
+
+std::string Quoted(std::string_view text) {
+    std::string out(1, '"');
+    out.append(text);
+    out.push_back('"');
+    return out;
+}
+
+std::string JoinSizes(std::span<const std::int64_t> sizes) {
+    std::string out;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        if (i) out.push_back('*');
+        out.append(std::to_string(sizes[i]));
+    }
+    return out.empty() ? "1" : out;
+}
+
+// Number of values of an array of these sizes, refused unless it fits in 32 bits.
+Result<std::int64_t> CountOf(std::span<const std::int64_t> sizes) {
+    std::int64_t count = 1;
+    for (auto s : sizes)
+        if (s < 0) return Status::error("Negative size in V3 array " + JoinSizes(sizes));
+    for (auto s : sizes) {
+        if (s == 0) return std::int64_t{0};
+        if (count > MaxInt32 / s)
+            return Status::error("V3 array size " + JoinSizes(sizes) + " does not fit in 32 bits");
+        count *= s;
+    }
+    return count;
+}
+
+// A hostile file may announce any size; what it announces must at least be present in it.
+Status CheckPresent(const RecordFile& file, std::int64_t count, std::int64_t item_bytes, std::string_view what) {
+    const std::int64_t left = file.remaining();
+    if (left >= 0 && count * item_bytes > left)
+        return Status::error("V3 array of " + std::to_string(count) + " " + std::string(what) + " needs " +
+                             std::to_string(count * item_bytes) + " bytes but the file has only " +
+                             std::to_string(left) + " left");
+    return Status::ok();
+}
+
+// The two records that open a V3 array; gives the number of items it holds.
+Result<std::int64_t> ReadV3ArrayStart(RecordFile& file, bool IsFujitsu, std::string_view start_message) {
+    {
+        auto start = GetRecBuf(file, 0, 1, IsFujitsu);
+        if (!start) return std::move(start).status();
+        if (start->elements.size() != 4) return Status::error(std::string(start_message));
+    }
+    auto shape = GetRecBuf(file, 12, 1, IsFujitsu);
+    if (!shape) return std::move(shape).status();
+    const std::int32_t n = LoadI32LE(shape->ints.data() + 8);
+    if (n < 0 || n > MaxV3Dims)
+        return Status::error("V3 array with " + std::to_string(n) + " sizes; max is " + std::to_string(MaxV3Dims));
+    if (shape->elements.size() < std::size_t(8 * n))
+        return Status::error("V3 array size record too short for " + std::to_string(n) + " sizes");
+    std::array<std::int64_t, MaxV3Dims> sizes{};
+    for (std::int32_t i = 0; i < n; ++i) sizes[std::size_t(i)] = LoadI64LE(shape->elements.data() + 8 * i);
+    return CountOf(std::span(sizes.data(), std::size_t(n)));
+}
+
+struct ValueRecord {
+    bool last = false;
+    std::int64_t amount = 0;
+    std::span<const std::byte> data;
+};
+
+Result<ValueRecord> ReadValueRecord(RecordFile& file, bool IsFujitsu) {
+    auto rec = GetRecBuf(file, 24, 1, IsFujitsu);
+    if (!rec) return std::move(rec).status();
+    ValueRecord out;
+    out.last = LoadI64LE(rec->ints.data()) == 1;
+    out.amount = LoadI64LE(rec->ints.data() + 8);
+    out.data = rec->elements;
+    if (out.amount < 0) return Status::error("Negative amount in V3 record: " + std::to_string(out.amount));
+    return out;
+}
+
+float ToSingle(double value, std::int64_t& bad_count) {
+    const float single = static_cast<float>(value);
+    if (std::isfinite(single)) return single;
+    ++bad_count;
+    return BadValueSubstitute;
+}
+
+// Sizes by slot of the V3 sizes (dimension k in slot 8 - k), the unused slots 1.
+void SetDimsFromV3(HeaderRec& header) {
+    const auto& sizes = header.V3Info.V3SizeArrayI8;
+    for (int k = 1; k <= 7; ++k)
+        header.Dims[std::size_t(8 - k)] = k <= header.V3Info.V3NumDims ? std::int32_t(sizes[k]) : 1;
+}
+
+Status LimitCheck(std::string_view label, std::int64_t value, std::int64_t limit) {
+    if (value <= limit) return Status::ok();
+    return Status::error(std::string(label) + " " + std::to_string(value) +
+                         " exceeds current limit=" + std::to_string(limit));
+}
+
 } // namespace
 
-Status ReadHAV3Info(RecordFile&, bool, HeaderRec&) { return NotYet("ReadHAV3Info"); }
-Status GetHeaderDetailsV3(RecordFile&, bool, HeaderRec&) { return NotYet("GetHeaderDetails"); }
-Status ReadHeaderDataV3(RecordFile&, bool, HeaderRec& header) {
-    return NotYet("ReadHeaderData:" + header.Name);
+Status ReadHAV3Info(RecordFile& file, bool IsFujitsu, HeaderRec& header) {
+    auto fail = [](Status st) { return std::move(st).tag("ReadHAV3Info"); };
+    THAV3Info& info = header.V3Info;
+    info = THAV3Info{};
+    header.V3Lims = V3Limits{};
+
+    auto widths = GetRecBufInts(file, 6, IsFujitsu);
+    if (!widths) return fail(std::move(widths).status());
+    if (widths->ints[1] < 5) return fail(Status::error("expected Ints^[1]>=5"));
+    V3Limits limits{widths->ints[2], widths->ints[3], widths->ints[4], widths->ints[5], widths->ints[6]};
+    for (std::int32_t w : {limits.header_name, limits.long_name, limits.set_name, limits.set_element,
+                           limits.coefficient_name})
+        if (w < 0) return fail(Status::error("Negative V3 width " + std::to_string(w)));
+    header.V3Lims = limits;
+
+    if (auto flags = GetRecBuf(file, 20, 1, IsFujitsu); !flags) return fail(std::move(flags).status());
+
+    auto count = GetRecBufInts(file, 2, IsFujitsu);
+    if (!count) return fail(std::move(count).status());
+    const std::int32_t records = count->ints[1];
+    if (records < 1) return fail(Status::error("Expect 1 record here"));
+    if (auto first = GetRecBufInts(file, 1, IsFujitsu); !first) return fail(std::move(first).status());
+    for (std::int32_t i = 2; i <= records; ++i)
+        if (auto rec = GetRecBuf(file, 0, 1, IsFujitsu); !rec) return fail(std::move(rec).status());
+
+    auto name = GetRecBuf(file, limits.header_name, 1, IsFujitsu);
+    if (!name) return fail(std::move(name).status());
+    info.V3Header = CleanSetName(AsText(name->ints));
+
+    auto type = GetRecBuf(file, 10, 1, IsFujitsu);
+    if (!type) return fail(std::move(type).status());
+    const std::string_view texts = AsText(type->ints.first(6));
+    info.V3DType = CleanSetName(texts.substr(0, 2));
+    info.V3StoreMethod = CleanSetName(texts.substr(2, 4));
+    info.V3NumDims = LoadI32LE(type->ints.data() + 6);
+    if (info.V3NumDims < 0 || info.V3NumDims > MaxV3Dims)
+        return fail(Status::error("Number of V3 dimensions " + std::to_string(info.V3NumDims) + " is outside 0.." +
+                                  std::to_string(MaxV3Dims)));
+    if (type->elements.size() < std::size_t(8 * info.V3NumDims))
+        return fail(Status::error("V3 type record too short for " + std::to_string(info.V3NumDims) + " sizes"));
+    for (int k = 1; k <= LenIntsArr; ++k) {
+        std::int64_t size = 1;
+        if (k <= info.V3NumDims) {
+            size = LoadI64LE(type->elements.data() + 8 * (k - 1));
+            if (size < 0 || size > MaxInt32)
+                return fail(Status::error("V3 size " + std::to_string(size) + " of dimension " + std::to_string(k) +
+                                          " is outside 0..2147483647"));
+        }
+        info.V3SizeArrayI8[k] = size;
+        info.V3SizeArrayI4[k] = std::int32_t(size);
+    }
+
+    auto long_name = GetRecBuf(file, limits.long_name, 1, IsFujitsu);
+    if (!long_name) return fail(std::move(long_name).status());
+    info.V3LongName = CleanSetName(AsText(long_name->ints));
+
+    if (auto last = GetRecBufInts(file, 1, IsFujitsu); !last) return fail(std::move(last).status());
+    return Status::ok();
 }
-Status GetHarStringsV3(RecordFile&, PStrVec&, std::int64_t, std::int32_t, bool) {
-    return NotYet("GetHarStrings");
+
+Result<std::string> CouldBeV1Header(const THAV3Info& info, const V3Limits& limits) {
+    auto fail = [](Status st) { return std::move(st).tag("CouldBeV1Header"); };
+    for (auto st : {LimitCheck("Longname length", limits.long_name, 70),
+                    LimitCheck("Coefficient name length", limits.coefficient_name, 12),
+                    LimitCheck("Set name length", limits.set_name, 12),
+                    LimitCheck("Set element length", limits.set_element, 12),
+                    LimitCheck("Number of dimensions", info.V3NumDims, 17)})
+        if (!st) return fail(std::move(st));
+    const std::string& word = info.V3DType;
+    const char kind = KindOf(word);
+    if (kind == 'i')
+        if (auto st = LimitCheck("Number of dimensions", info.V3NumDims, 2); !st) return fail(std::move(st));
+    if (kind == 'c') return fail(Status::error("v3 string type not yet supported"));
+    if (word == "rl" || word == "dl") return std::string("RL");
+    if (word == "re" || word == "de") return std::string("RE");
+    if (word == "il" || word == "ie") return std::string("2I");
+    return fail(Status::error("unrecognized v3 data type " + Quoted(word)));
+}
+
+Status GetHeaderDetailsV3(RecordFile& file, bool IsFujitsu, HeaderRec& header) {
+    header.IsV3 = true;
+    const std::string word = header.V3Info.V3DType;
+    if (!IsV3TypeWord(word)) return Status::error("Unrecognized V3 Data Type " + word);
+    header.FileType = word;
+
+    SetDimsFromV3(header);
+    if (HasSetInfo(word))
+        if (auto st = GetREData(file, header, IsFujitsu); !st) return st;
+
+    auto v1_type = CouldBeV1Header(header.V3Info, header.V3Lims);
+    if (!v1_type)
+        return Status::error("Cannnot yet process this V3 Data Type " + Quoted(word) + " at header " + header.Name +
+                             "\n" + v1_type.message() + "\n" +
+                             "You may need a later program version to read this file");
+    header.HeadType = *v1_type;
+    SetDimsFromV3(header);
+    // The V1 model describes at most 7 dimensions; larger real arrays are refused when their values are
+    // read, and until then the header must stay a valid V1 header.
+    if (HasSetInfo(word))
+        header.Dims[0] = std::clamp(header.RE.acdim, 0, 7);
+    else
+        header.Dims[0] = std::min(header.V3Info.V3NumDims, 7);
+    if (header.HeadType == "2I") {
+        header.Dim1 = header.Dims[7];
+        header.Dim2 = header.Dims[6];
+    }
+    return CompleteHeaderRecord(&header);
+}
+
+Result<V3Values> ReadV3Data(RecordFile& file, bool IsFujitsu, const std::string& V3DType) {
+    auto fail = [](Status st) { return std::move(st).tag("ReadV3Data"); };
+    const char kind = KindOf(V3DType);
+    if (kind == 'c') return fail(Status::error("IsChar not implemented here yet"));
+    if (kind != 'i' && kind != 'r' && kind != 'd')
+        return fail(Status::error("Unrecognized V3 Data Type " + V3DType));
+
+    auto count = ReadV3ArrayStart(file, IsFujitsu, "Expect 4 bytes start of V3 1C data");
+    if (!count) return fail(std::move(count).status());
+    const std::int64_t value_size = ValueSize(kind);
+    if (auto st = CheckPresent(file, *count, value_size, "values"); !st) return fail(std::move(st));
+
+    V3Values values;
+    values.count = *count;
+    if (kind == 'i') {
+        if (auto st = AllocLongIntVec(values.ints, *count); !st) return fail(std::move(st));
+    } else {
+        if (auto st = AllocSingleVec(values.reals, *count); !st) return fail(std::move(st));
+    }
+
+    std::int64_t done = 0;
+    for (;;) {
+        auto rec = ReadValueRecord(file, IsFujitsu);
+        if (!rec) return fail(std::move(rec).status());
+        if (rec->amount > *count - done)
+            return fail(Status::error("More values in V3 array than its " + std::to_string(*count)));
+        if (std::int64_t(rec->data.size()) < rec->amount * value_size)
+            return fail(Status::error("V3 record too short for " + std::to_string(rec->amount) + " values"));
+        const std::byte* p = rec->data.data();
+        for (std::int64_t i = 0; i < rec->amount; ++i, p += value_size) {
+            const std::size_t at = std::size_t(done + i);
+            if (kind == 'i')
+                values.ints[at] = LoadI32LE(p);
+            else if (kind == 'r')
+                values.reals[at] = ToSingle(double(LoadF32LE(p)), values.bad_count);
+            else
+                values.reals[at] = ToSingle(LoadF64LE(p), values.bad_count);
+        }
+        done += rec->amount;
+        if (rec->last) break;
+    }
+    if (done != *count)
+        return fail(Status::error("Too few values in V3 array: " + std::to_string(done) + " of " +
+                                  std::to_string(*count)));
+    return values;
+}
+
+Status TransferV3Data(HeaderRec& header, const std::string& v1_type, V3Values& values) {
+    auto fail = [](Status st) { return std::move(st).tag("TransferV3Data"); };
+    const THAV3Info& info = header.V3Info;
+    const char kind = KindOf(info.V3DType);
+    if (kind != 'i' && kind != 'r' && kind != 'd') return fail(Status::error("Not implemented here"));
+    if (info.V3NumDims >= 8) return fail(Status::error("Too many dimensions"));
+
+    Mat7Dims dims{};
+    std::int64_t expected = 1;
+    for (int slot = 1; slot <= 7; ++slot) {
+        const int k = 8 - slot;
+        dims[std::size_t(slot)] = k <= info.V3NumDims ? info.V3SizeArrayI8[k] : 1;
+        expected *= dims[std::size_t(slot)];
+    }
+    if (expected != values.count)
+        return fail(Status::error("V3 array holds " + std::to_string(values.count) + " values but header " +
+                                  header.Name + " has " + std::to_string(expected)));
+
+    if (v1_type == "2I") {
+        const std::int64_t dim1 = dims[7];
+        const std::int64_t dim2 = dims[6];
+        header.IntArr.reset();
+        if (auto st = AllocArr(header.IntArr, dim1, dim2); !st) return fail(std::move(st));
+        std::size_t next = 0;
+        for (std::int64_t i2 = 1; i2 <= dim2; ++i2)
+            for (std::int64_t i1 = 1; i1 <= dim1; ++i1) header.IntArr.at(i1, i2) = values.ints[next++];
+        return Status::ok();
+    }
+    if (auto st = AllocMat7(header.HeadMat, dims); !st) return fail(std::move(st));
+    const auto target = header.HeadMat.values();
+    std::copy_n(values.reals.data(), target.size(), target.begin());
+    header.HeadMat.BadCount = values.bad_count;
+    return Status::ok();
+}
+
+Status ReadHeaderDataV3(RecordFile& file, bool IsFujitsu, HeaderRec& header) {
+    const std::string tag = "ReadHeaderData:" + header.Name;
+    const std::string word = header.V3Info.V3DType;
+    const char kind = KindOf(word);
+    if (kind != 'i' && kind != 'r' && kind != 'd')
+        return Status::error("Cannot convert this header " + header.Name + " type " + word + " to V1").tag(tag);
+
+    auto values = ReadV3Data(file, IsFujitsu, word);
+    if (!values) return std::move(values).status().tag(tag);
+    auto v1_type = CouldBeV1Header(header.V3Info, header.V3Lims);
+    if (!v1_type) return Status::error("Cannot convert this header " + header.Name + " to V1").tag(tag);
+    if (auto st = TransferV3Data(header, *v1_type, *values); !st) return std::move(st).tag(tag);
+
+    if (HasSetInfo(word)) header.Dims[0] = std::clamp(header.RE.acdim, 0, 7);
+    header.HasSetInfo = HasSetInfo(word);
+    header.IsRealData = kind == 'r' || kind == 'd';
+    std::int64_t elements = 1;
+    for (int k = 1; k <= header.Dims[0]; ++k) elements *= header.Dims[std::size_t(8 - k)];
+    header.NumElms = elements;
+    return Status::ok();
+}
+
+Status GetHarStringsV3(RecordFile& file, PStrVec& strings, std::int64_t count, std::int32_t width,
+                       bool IsFujitsu) {
+    auto fail = [&strings](Status st) {
+        strings.reset();
+        return std::move(st).tag("GetHarStrings");
+    };
+    if (!strings.is_nil()) return Status::error("Expected Nil Pointer").tag("GetHarStrings");
+    if (count < 0 || width <= 0)
+        return fail(Status::error("Bad string array size: " + std::to_string(count) + " strings length " +
+                                  std::to_string(width)));
+
+    auto total = ReadV3ArrayStart(file, IsFujitsu, "Expected 4 bytes start of V3 1C data");
+    if (!total) return fail(std::move(total).status());
+    if (*total != count)
+        return fail(Status::error("Expected " + std::to_string(count) + " strings in record, but found " +
+                                  std::to_string(*total)));
+    if (auto st = CheckPresent(file, count, width, "strings"); !st) return fail(std::move(st));
+    if (auto st = AllocPStrVec(strings, count); !st) return fail(std::move(st));
+
+    const std::size_t keep = std::size_t(std::min(width, 255));
+    std::int64_t done = 0;
+    for (;;) {
+        auto rec = ReadValueRecord(file, IsFujitsu);
+        if (!rec) return fail(std::move(rec).status());
+        const std::int64_t here = rec->amount / width;
+        if (here > count - done) return fail(Status::error("Too many strings in 1C record"));
+        if (std::int64_t(rec->data.size()) < here * width) return fail(Status::error("1C record wrong length"));
+        for (std::int64_t i = 0; i < here; ++i) {
+            std::string_view text = AsText(rec->data.subspan(std::size_t(i * width), keep));
+            while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
+            strings[std::size_t(done + i + 1)] = std::string(text);
+        }
+        done += here;
+        if (rec->last) break;
+    }
+    if (done != count) return fail(Status::error("Too few strings in 1C record"));
+    return Status::ok();
 }
 
 } // namespace har
