@@ -1,0 +1,143 @@
+#include "user_interaction.hpp"
+
+#include "help_manual.hpp"
+#include "working_folders.hpp"
+
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+namespace polytint {
+namespace {
+
+// Runs a message box; a Help button opens the topic and leaves the box open.
+QMessageBox::StandardButton RunBox(QMessageBox& box, int help_topic, UserInteraction& interaction) {
+    if (help_topic > 0) box.addButton(QMessageBox::Help);
+    for (;;) {
+        box.exec();
+        const auto clicked = box.standardButton(box.clickedButton());
+        if (clicked != QMessageBox::Help) return clicked;
+        interaction.OpenHelp(help_topic);
+    }
+}
+
+QString AppTitle() {
+    const QString title = QGuiApplication::applicationDisplayName();
+    return title.isEmpty() ? QFileInfo(QCoreApplication::applicationFilePath()).fileName() : title;
+}
+
+std::optional<QString> CheckChosen(QWidget* parent, const QString& chosen, UserInteraction& interaction) {
+    if (const auto problem = CheckFolderAccessible(chosen.toStdString())) {
+        interaction.ShowError(parent, QString::fromStdString(*problem));
+        return std::nullopt;
+    }
+    return chosen;
+}
+
+void PrepareFileDialog(QFileDialog& dialog, const QString& initial_name, const QString& folder,
+                       const QString& filter, const QString& title) {
+    dialog.setWindowTitle(title);
+    dialog.setNameFilter(QtFilter(filter));
+    dialog.setDirectory(folder);
+    dialog.selectFile(QFileInfo(initial_name).fileName());
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    dialog.setSizeGripEnabled(true);
+}
+
+} // namespace
+
+QString QtFilter(const QString& filter) {
+    const auto parts = filter.split('|');
+    if (parts.size() < 2) return filter;
+    QString description = parts[0];
+    const QString pattern = parts[1];
+    const auto open = description.indexOf('(');
+    if (open >= 0) description = description.left(open).trimmed();
+    return description + " (" + pattern.toLower() + " " + pattern.toUpper() + ")";
+}
+
+void DesktopInteraction::ShowError(QWidget* parent, const QString& text, int help_topic) {
+    QMessageBox box(QMessageBox::Critical, AppTitle(), text, QMessageBox::Ok, parent);
+    RunBox(box, help_topic, *this);
+}
+
+void DesktopInteraction::ShowInformation(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Information, AppTitle(), text, QMessageBox::Ok, parent);
+    RunBox(box, 0, *this);
+}
+
+void DesktopInteraction::ShowWarning(QWidget* parent, const QString& text, int help_topic) {
+    QMessageBox box(QMessageBox::Warning, AppTitle(), text, QMessageBox::Ok, parent);
+    RunBox(box, help_topic, *this);
+}
+
+Answer DesktopInteraction::AskOkCancel(QWidget* parent, const QString& text, int help_topic) {
+    QMessageBox box(QMessageBox::Warning, AppTitle(), text, QMessageBox::Ok | QMessageBox::Cancel, parent);
+    return RunBox(box, help_topic, *this) == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
+}
+
+Answer DesktopInteraction::AskYesNo(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, AppTitle(), text, QMessageBox::Yes | QMessageBox::No, parent);
+    return RunBox(box, 0, *this) == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
+bool DesktopInteraction::ReportUnexpectedError(const QString& text) {
+    QMessageBox box(QMessageBox::Critical, AppTitle(), text, QMessageBox::Ok | QMessageBox::Cancel);
+    box.setWindowModality(Qt::ApplicationModal);
+    return RunBox(box, 0, *this) == QMessageBox::Ok;
+}
+
+std::optional<QString> DesktopInteraction::PromptForOpenFile(QWidget* parent, const QString& initial_name,
+                                                             const QString& folder, const QString& filter,
+                                                             const QString& title) {
+    // One dialog per run keeps the size and place the user gave it.
+    static QFileDialog* dialog = nullptr;
+    if (!dialog) dialog = new QFileDialog(parent);
+    dialog->setParent(parent, dialog->windowFlags());
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    PrepareFileDialog(*dialog, initial_name, folder, filter, title);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
+    return CheckChosen(parent, dialog->selectedFiles().front(), *this);
+}
+
+std::optional<QString> DesktopInteraction::PromptForSaveFile(QWidget* parent, const QString& initial_name,
+                                                             bool overwrite_prompt, const QString& folder,
+                                                             const QString& filter, const QString& title) {
+    static QFileDialog* dialog = nullptr;
+    if (!dialog) dialog = new QFileDialog(parent);
+    dialog->setParent(parent, dialog->windowFlags());
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, !overwrite_prompt);
+    PrepareFileDialog(*dialog, initial_name, folder, filter, title);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
+    return CheckChosen(parent, dialog->selectedFiles().front(), *this);
+}
+
+std::optional<QColor> DesktopInteraction::ChooseColor(QWidget* parent, const QColor& initial) {
+    static const unsigned kGreys[16] = {0xFFFFFF, 0xF8F8F8, 0xEFEFEF, 0xE8E8E8, 0xDFDFDF, 0xD8D8D8,
+                                        0xCFCFCF, 0xC8C8C8, 0xB8B8B8, 0xA8A8A8, 0x888888, 0x787878,
+                                        0x686868, 0x585858, 0x484848, 0x181818};
+    for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i) QColorDialog::setCustomColor(i, QColor(kGreys[i]));
+    const QColor chosen = QColorDialog::getColor(initial, parent);
+    if (!chosen.isValid()) return std::nullopt;
+    return chosen;
+}
+
+void DesktopInteraction::OpenHelp(int topic) {
+    const QString page = QString::fromStdString(HelpTopicPage(topic));
+    const QString folder = QFileInfo(help_file_).absolutePath();
+    const auto hash = page.indexOf('#');
+    QUrl url = QUrl::fromLocalFile(folder + "/" + (hash >= 0 ? page.left(hash) : page));
+    if (hash >= 0) url.setFragment(page.mid(hash + 1));
+    QDesktopServices::openUrl(url);
+}
+
+} // namespace polytint
