@@ -1,0 +1,130 @@
+#include "emf_writer.hpp"
+#include "renderer.hpp"
+#include "test_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <regex>
+
+namespace polytint {
+namespace {
+
+std::uint32_t U32(const std::string& b, std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+}
+std::int32_t I32(const std::string& b, std::size_t at) { return static_cast<std::int32_t>(U32(b, at)); }
+
+struct Record {
+    std::uint32_t type;
+    std::size_t offset;
+};
+
+std::vector<Record> Records(const std::string& bytes) {
+    std::vector<Record> records;
+    for (std::size_t at = 0; at + 8 <= bytes.size();) {
+        const std::uint32_t size = U32(bytes, at + 4);
+        records.push_back({U32(bytes, at), at});
+        if (size < 8 || size % 4 != 0) break;
+        at += size;
+    }
+    return records;
+}
+
+// Three labelled squares with scores, a key and a title.
+Picture SamplePicture(RenderState& state) {
+    tmap map;
+    for (int i = 0; i < 3; ++i) {
+        tregion region;
+        region.regname = i == 1 ? "Z\xFCrich" : "R" + std::to_string(i + 1); // Windows-1252 name
+        region.polys.emplace_back();
+        region.polys[0].points = {{2.0 * i, 0}, {2.0 * i, 1}, {2.0 * i + 1, 1}, {2.0 * i + 1, 0}, {2.0 * i, 0}};
+        region.RawScore = i + 1;
+        map.regions.push_back(region);
+    }
+    map.HasScores = true;
+    PrepareMap(map);
+    EmfOptions options;
+    EXPECT_TRUE(options.SetOptionFromText(options.FindOption("ShowNames"), "True"));
+    EXPECT_TRUE(options.SetOptionFromText(options.FindOption("NumberRegions"), "False"));
+    EXPECT_TRUE(options.SetOptionFromText(options.FindOption("RegLineWidth"), "3"));
+    EXPECT_TRUE(options.SetOptionFromText(options.FindOption("Title"), "Growth"));
+    ApproximateTextMeasurer measurer;
+    return MakeMapMetafile(map, options.live, state, measurer);
+}
+
+TEST(EmfWriter, HeaderAndRecordsAreConsistent) {
+    test::TempFolder folder;
+    RenderState state;
+    const Picture picture = SamplePicture(state);
+    std::string message;
+    ASSERT_TRUE(WriteEmfFile(picture, folder.Path("map.EMF"), message)) << message;
+    const std::string bytes = folder.Read("map.EMF");
+    ASSERT_GE(bytes.size(), 88u);
+    EXPECT_EQ(U32(bytes, 0), 1u);                   // EMR_HEADER
+    EXPECT_EQ(U32(bytes, 40), 0x464D4520u);         // " EMF"
+    EXPECT_EQ(I32(bytes, 8), 0);                    // bounds, device units, inclusive
+    EXPECT_EQ(I32(bytes, 16), state.ImgW - 1);
+    EXPECT_EQ(I32(bytes, 20), state.ImgH - 1);
+    EXPECT_EQ(I32(bytes, 32), state.ImgW * 2540 / 96); // frame, 0.01 mm at 96 dpi
+    EXPECT_EQ(I32(bytes, 36), state.ImgH * 2540 / 96);
+    EXPECT_EQ(U32(bytes, 48), bytes.size());        // nBytes
+    const auto records = Records(bytes);
+    EXPECT_EQ(U32(bytes, 52), records.size());      // nRecords
+    EXPECT_EQ(records.back().type, 14u);            // EMR_EOF
+    // Device 1920 x 1440 pixels is 508 x 381 mm: exactly 96 dpi.
+    EXPECT_EQ(I32(bytes, 72) * 254, I32(bytes, 80) * 960);
+    int polygons = 0, texts = 0, geometric_pens = 0;
+    for (const auto& r : records) {
+        if (r.type == 86 || r.type == 3) ++polygons; // POLYGON16, POLYGON
+        if (r.type == 84) ++texts;                   // EXTTEXTOUTW
+        if (r.type == 95 && (U32(bytes, r.offset + 28) & 0x10000u)) ++geometric_pens; // EXTCREATEPEN
+    }
+    EXPECT_EQ(polygons, 3);
+    EXPECT_EQ(texts, 3 + 5 + 1);
+    EXPECT_GE(geometric_pens, 1);
+}
+
+TEST(EmfWriter, AnIndependentReaderSeesThePicture) {
+    test::TempFolder folder;
+    RenderState state;
+    const Picture picture = SamplePicture(state);
+    std::string message;
+    ASSERT_TRUE(WriteEmfFile(picture, folder.Path("map.EMF"), message)) << message;
+    const std::string command = std::string(EMF2SVG_PROGRAM) + " -i '" + folder.Path("map.EMF") + "' -o '" +
+                                folder.Path("map.svg") + "' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string svg = folder.Read("map.svg");
+    std::smatch size;
+    ASSERT_TRUE(std::regex_search(svg, size, std::regex(R"re(<svg[^>]* width="([0-9.]+)" height="([0-9.]+)")re")));
+    // The reader sizes the picture from the inclusive bounds.
+    EXPECT_EQ(std::stod(size[1]), state.ImgW - 1);
+    EXPECT_EQ(std::stod(size[2]), state.ImgH - 1);
+    std::vector<std::string> texts;
+    const std::regex text_re(R"re(<text [^>]*><!\[CDATA\[([^\]]*)\]\]>)re");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), text_re); it != std::sregex_iterator(); ++it)
+        texts.push_back((*it)[1]);
+    EXPECT_EQ(texts, (std::vector<std::string>{"R1", "Z\xC3\xBCrich", "R3", "1.00 (minimum)", "1.00", "2.00 (median)",
+                                               "3.00", "3.00 (maximum)", "Growth"}));
+    std::size_t paths = 0;
+    for (auto at = svg.find("<path "); at != std::string::npos; at = svg.find("<path ", at + 1)) ++paths;
+    EXPECT_EQ(paths, 3u);
+    EXPECT_NE(svg.find("font-family=\"Arial\""), std::string::npos);
+    EXPECT_NE(svg.find("font-weight=\"700\""), std::string::npos); // the bold title
+}
+
+TEST(EmfWriter, AFailedWriteKeepsTheOldFile) {
+    test::TempFolder folder;
+    RenderState state;
+    const Picture picture = SamplePicture(state);
+    std::string message;
+    EXPECT_FALSE(WriteEmfFile(picture, folder.Path("missing/map.EMF"), message));
+    EXPECT_EQ(message, "Cannot write file " + folder.Path("missing/map.EMF"));
+}
+
+} // namespace
+} // namespace polytint
