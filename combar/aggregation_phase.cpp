@@ -12,6 +12,7 @@
 #include "remapped_header.hpp"
 #include "set_description.hpp"
 #include "set_headers.hpp"
+#include "text_rules.hpp"
 #include "time_text.hpp"
 
 namespace combar {

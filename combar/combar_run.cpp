@@ -92,7 +92,7 @@ int Run(std::span<const std::string_view> args, std::ostream& out) {
     const auto start = std::chrono::steady_clock::now();
     auto parsed = ParseCombarArgs(args);
     if (!parsed) return Fatal(out, parsed.message());
-    Session session{std::move(*parsed), out};
+    Session session(std::move(*parsed), out);
     session.physical_memory_kb = PhysicalMemoryKB();
     PrintHeading(session);
     try {

@@ -15,6 +15,8 @@
 namespace combar {
 
 struct Session {
+    Session(CombarArgs arguments, std::ostream& stream) : args(std::move(arguments)), out(stream) {}
+
     CombarArgs args;
     std::ostream& out;
     har::HarFilePtr sup;          // the supplementary file, held whole

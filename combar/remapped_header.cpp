@@ -82,6 +82,8 @@ har::Status StartTargetHeader(const har::HeaderRec& source, const RemapPlan& pla
     auto made = std::make_unique<har::HeaderRec>();
     CopyDescription(source, *made);
     made->Name = std::string(new_name);
+    // The remapped values are held, and written, as 32-bit reals whatever the source's width.
+    made->HeadType = "RE";
     for (int k = 1; k <= 7; ++k) made->Dims[static_cast<std::size_t>(8 - k)] = plan.target[static_cast<std::size_t>(k - 1)];
     if (auto st = har::AllocMat7(made->HeadMat, SlotsOf(plan.target)); !st) return st;
     target = std::move(made);

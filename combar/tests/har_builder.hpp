@@ -61,6 +61,7 @@ struct RealOptions {
     int per_sparse_record = 0;  // sparse storage: entries per record (0: all in one)
     std::string coefficient = "COEF";
     std::string long_name = "real array";
+    std::string type; // empty: "RE", or "DE" with eight_bytes
 };
 
 class HarBuilder {
@@ -93,7 +94,7 @@ class HarBuilder {
         std::int32_t d[7] = {1, 1, 1, 1, 1, 1, 1};
         for (std::size_t k = 0; k < dims.size(); ++k) d[k] = dims[k].size;
         Name(name);
-        const char* type = options.eight_bytes ? "DE" : "RE";
+        const std::string type = !options.type.empty() ? options.type : options.eight_bytes ? "DE" : "RE";
         Desc(type, options.sparse ? "SPSE" : "FULL", options.long_name, {7, d[0], d[1], d[2], d[3], d[4], d[5], d[6]});
         SetRecords(dims, options.coefficient);
         if (options.sparse)
