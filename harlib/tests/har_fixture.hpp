@@ -148,6 +148,11 @@ public:
         return add(data);
     }
 
+    // An RL header stored FULL in one block, with the description's long name "real array".
+    File& headRL(std::string_view header, const std::vector<std::int32_t>& sizes, const std::vector<float>& values) {
+        return headerRLFull(header, sizes, values);
+    }
+
     std::size_t size() const { return records_.size(); }
 
 private:

@@ -1,0 +1,247 @@
+// Gapfinder run as a process on small files built by the test-side HAR builder.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "arithmat7.hpp"
+#include "har_fixture.hpp"
+#include "har_test_util.hpp"
+#include "harlib/har_read.hpp"
+
+namespace {
+
+using hartest::File;
+using hartest::Rec;
+
+const std::string Usage =
+    "Gapfinder: computes differences between matching real matrices on two HAR files.\n"
+    "  example:\n"
+    "Gapfinder OLD1.HAR OLD2.HAR DIFFS.HAR P\n"
+    "  above,\n"
+    "OLD1.HAR and OLD2.HAR are the 2 existing input files.\n"
+    "DIFFS.HAR is the new output file.\n"
+    "The last parameter must consist of either P or D:\n"
+    "  P for percent changes\n"
+    "  D for ordinary changes\n"
+    "Gapfinder seeks \"matching\" real matrices [ie, same header and dimension]\n"
+    "in the two files, and writes corresponding matrices of ordinary or percent\n"
+    "changes to the output file.\n";
+
+struct RunResult {
+    int code = -1;
+    std::string out;
+};
+
+// Runs the program with a file-size limit (0 = none); standard output is captured.
+RunResult RunGapfinder(const std::vector<std::string>& args, rlim_t file_size_limit = 0) {
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipe_fds[1], 1);
+        ::close(pipe_fds[0]);
+        ::close(pipe_fds[1]);
+        if (file_size_limit != 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{file_size_limit, file_size_limit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        std::vector<char*> argv;
+        std::string exe = GAPFINDER_EXE;
+        argv.push_back(exe.data());
+        std::vector<std::string> copies = args;
+        for (auto& a : copies) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(exe.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(pipe_fds[1]);
+    RunResult result;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) result.out.append(buffer, std::size_t(got));
+    ::close(pipe_fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+class GapfinderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        File one(true), two(false);
+        one.headRL("abc", {2}, {5, 4});
+        two.headRL("ABC ", {2}, {4, 5});
+        one.headRL("DIV0", {2}, {7, 0});
+        two.headRL("DIV0", {2}, {0, 3});
+        one.headRL("SIZE", {3, 4}, std::vector<float>(12, 1));
+        two.headRL("SIZE", {4, 3}, std::vector<float>(12, 2));
+        one.headRL("TYPE", {1}, {1});
+        two.header1C("TYPE", "strings", {"x"}, 4);
+        one.headRL("ZERO", {0}, {});
+        two.headRL("ZERO", {0}, {});
+        one.headRL("ONLY", {1}, {1});
+        std::vector<float> mostly_zero(10, 0.0f), base(10, 0.0f);
+        mostly_zero[9] = 5;
+        one.headRL("SPRS", {10}, mostly_zero);
+        two.headRL("SPRS", {10}, base);
+        two.headRL("ABC", {2}, {100, 100}); // only the first match counts
+        one.write(dir.file("one.har"));
+        two.write(dir.file("two.har"));
+    }
+    std::string One() const { return dir.file("one.har"); }
+    std::string Two() const { return dir.file("two.har"); }
+    std::string Out() const { return dir.file("diff.har"); }
+    hartest::TempDir dir;
+};
+
+std::vector<float> Values(const har::HeaderRec& h) { return {h.HeadMat.values().begin(), h.HeadMat.values().end()}; }
+
+TEST_F(GapfinderTest, DifferencesOfMatchingRealArrays) {
+    const struct {
+        const char* mode;
+        const char* heading;
+        std::vector<float> abc, div0;
+    } cases[] = {
+        {"P", "Calculating percentage differences", {25, -20}, {0, -100}},
+        {"d", "Calculating ordinary change differences", {1, -1}, {7, -3}},
+    };
+    for (const auto& c : cases) {
+        const RunResult run = RunGapfinder({One(), Two(), Out(), c.mode});
+        EXPECT_EQ(run.code, 0) << run.out;
+        EXPECT_EQ(run.out, std::string(c.heading) + "\nOpened HAR file " + One() + "\nOpened HAR file " + Two() +
+                               "\n3 headers written to new file " + Out() + "\n");
+        ASSERT_EQ(hartest::ReadBytes(Out()).at(0), 0xFD); // Old Lahey
+        har::HarFilePtr diff;
+        ASSERT_TRUE(har::ReadHarFile(Out(), diff));
+        ASSERT_EQ(diff->NumHeaders(), 3);
+        EXPECT_EQ(diff->Headers[0]->Name, "ABC ");
+        EXPECT_EQ(diff->Headers[0]->LongName, "real array");
+        EXPECT_EQ(Values(*diff->Headers[0]), c.abc);
+        EXPECT_EQ(Values(*diff->Headers[1]), c.div0);
+        EXPECT_EQ(diff->Headers[2]->Name, "SPRS");
+        for (const auto& h : diff->Headers) EXPECT_EQ(h->StoreMethod, "FULL") << h->Name;
+        EXPECT_EQ(diff->XXCR->StringRec[1], "Gapfinder");
+        ASSERT_EQ(diff->XXHS->NumStrings, 3);
+        EXPECT_EQ(diff->XXHS->StringRec[1], "no previous history");
+        EXPECT_EQ(diff->XXHS->StringRec[2], "This file was created by the command:");
+        const std::string command = "Gapfinder " + One() + " " + Two() + " " + Out() + " " + (c.mode[0] == 'P' ? "P" : "D");
+        EXPECT_EQ(diff->XXHS->StringRec[3], command.substr(0, 60));
+    }
+}
+
+TEST_F(GapfinderTest, ArgumentAndInputErrors) {
+    hartest::WriteBytes(dir.file("text.har"), {'h', 'e', 'l', 'l', 'o', '\n'});
+    File bad(true);
+    bad.name("BADD").desc("ZZ", "FULL", "x", {2, 1, 1});
+    bad.write(dir.file("bad.har"));
+    const std::string missing = dir.file("missing.har");
+    const std::string calc = "Calculating percentage differences\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{One(), Two(), Out()}, "\nError: Too few parameters - 4 are needed\n\n" + Usage},
+        {{One(), Two(), Out(), "P", "X"}, "\nError: Too many parameters - 4 only are needed\n\n" + Usage},
+        {{missing, Two(), Out(), "P"}, "\nError: Cannot locate file: " + missing + "\n\n" + Usage},
+        {{One(), missing, Out(), "P"}, "\nError: Cannot locate file: " + missing + "\n\n" + Usage},
+        {{One(), Two(), Out(), "x"}, "\nError: 4th parameter must be \"P\" or \"D\".\n\n" + Usage},
+        {{dir.file("text.har"), Two(), Out(), "p"},
+         calc + "Input file \"" + dir.file("text.har") + "\" is not a Header Array file.\n\n" + Usage},
+        {{One(), dir.file("bad.har"), Out(), "p"},
+         calc + "Opened HAR file " + One() + "\nError reading input file \"" + dir.file("bad.har") +
+             "\". Error message is:\nBad details at header \"BADD\"\nUnrecognized Data Type ZZ\n"
+             "You may be able to read this data using a more recent version of this program.\n"
+             "The Arrayscope option \"Ignore Bad Headers\" lets you see remaining good headers.\n"
+             " [GetIntsExpected] [GetDesc] [GetHeaderDetails] [GetHeaderRecord] [ReadMoreIntoHarFile] [ReadHarFile]\n\n" +
+             Usage},
+    };
+    for (const auto& c : cases) {
+        const RunResult run = RunGapfinder(c.args);
+        EXPECT_EQ(run.code, 1) << c.args.back();
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_FALSE(std::filesystem::exists(Out()));
+    }
+}
+
+TEST_F(GapfinderTest, WriteErrorsExitWithOneAndKeepThePreviousOutput) {
+    hartest::WriteBytes(Out(), {'o', 'l', 'd'});
+    const std::string folder_missing = dir.file("no/such/folder.har");
+    RunResult run = RunGapfinder({One(), Two(), folder_missing, "P"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.out.find("Error: Can't create file: " + folder_missing + " [CreateLaheyFile] [WriteHarFile]\n"),
+              std::string::npos)
+        << run.out;
+
+    // A file-size limit below the size of the output stops the write part way.
+    File big(true);
+    big.headRL("BIG", {200000}, std::vector<float>(200000, 3));
+    big.write(dir.file("big.har"));
+    run = RunGapfinder({dir.file("big.har"), dir.file("big.har"), Out(), "D"}, 400 * 1024);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.out.find("Error: cannot write to disk (probably no space)"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("headers written"), std::string::npos);
+    EXPECT_EQ(hartest::ReadBytes(Out()), (hartest::Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 4); // no temporary left
+}
+
+TEST_F(GapfinderTest, NothingMatchingWritesOnlyBookkeeping) {
+    File other(true);
+    other.headRL("NONE", {1}, {1});
+    other.write(dir.file("other.har"));
+    const RunResult run = RunGapfinder({One(), dir.file("other.har"), Out(), "P"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_NE(run.out.find("0 headers written to new file " + Out()), std::string::npos);
+    har::HarFilePtr diff;
+    ASSERT_TRUE(har::ReadHarFile(Out(), diff));
+    EXPECT_EQ(diff->NumHeaders(), 0);
+}
+
+TEST(Arithmat7, AllOperators) {
+    har::Mat7 a, b, c;
+    const har::Mat7Dims dims = {0, 1, 1, 1, 1, 1, 1, 6};
+    ASSERT_TRUE(har::AllocMat7(a, dims));
+    ASSERT_TRUE(har::AllocMat7(b, dims));
+    const float av[] = {5, 4, 3, -100, 1e6f, 2};
+    const float bv[] = {4, 5, 0, -100, 1e6f, std::nanf("")};
+    std::copy(std::begin(av), std::end(av), a.values().begin());
+    std::copy(std::begin(bv), std::end(bv), b.values().begin());
+    const struct {
+        char op;
+        std::vector<float> expected;
+    } cases[] = {
+        {'+', {9, 9, 3, -200, 2e6f, std::nanf("")}},
+        {'-', {1, -1, 3, 0, 0, std::nanf("")}},
+        {'p', {25, -20, 0, 0, 0, 0}},
+        {'D', {1 * 100.0f / 104, -100.0f / 105, 3, 100, 0, std::nanf("")}},
+        {'C', {9.2f, 9.2f, 3, -200 + 100, 1e6f, -1e6f}},
+    };
+    for (const auto& c_case : cases) {
+        ASSERT_TRUE(gapfinder::arithmat7(a, b, c, c_case.op, true)) << c_case.op;
+        for (std::size_t i = 0; i < 6; ++i) {
+            const float got = c.values()[i];
+            const float want = c_case.expected[i];
+            if (std::isnan(want))
+                EXPECT_TRUE(std::isnan(got)) << c_case.op << i;
+            else
+                EXPECT_FLOAT_EQ(got, want) << c_case.op << i;
+        }
+    }
+    EXPECT_EQ(gapfinder::arithmat7(a, b, c, 'x', true).message(), "Undefined op \"x\" [arithmat7]");
+    EXPECT_FALSE(c.is_allocated());
+    EXPECT_EQ(gapfinder::arithmat7(a, b, c, '+', false).message(), "Unexpected nil Root c [arithmat7]");
+    har::Mat7 empty;
+    EXPECT_EQ(gapfinder::arithmat7(empty, b, c, '+', true).message(), "Unexpected nil Root a [arithmat7]");
+    EXPECT_EQ(gapfinder::arithmat7(a, empty, c, '+', true).message(), "Unexpected nil Root b [arithmat7]");
+}
+
+} // namespace
