@@ -72,10 +72,6 @@ bool RecordFile::OpenRead(const std::string& name) {
         ::close(fd);
         return false;
     }
-    if (!buffer_) {
-        buffer_ = std::make_unique_for_overwrite<std::byte[]>(kBufferCapacity);
-        buffer_capacity_ = kBufferCapacity;
-    }
     Reset();
     fd_ = fd;
     name_ = name;
@@ -88,10 +84,6 @@ bool RecordFile::Create(const std::string& name) {
     (void)Close();
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
-    if (!buffer_) {
-        buffer_ = std::make_unique_for_overwrite<std::byte[]>(kBufferCapacity);
-        buffer_capacity_ = kBufferCapacity;
-    }
     Reset();
     fd_ = fd;
     writing_ = true;
@@ -109,9 +101,24 @@ std::int64_t RecordFile::remaining() const noexcept {
     return std::max<std::int64_t>(size_ - position(), 0);
 }
 
+// The buffer grows with the reads and writes that need it, so that opening a small file (or
+// many of them) costs little.
+void RecordFile::EnsureBuffer(std::size_t want) {
+    want = std::min(want, kBufferCapacity);
+    if (buffer_capacity_ >= want) return;
+    const std::size_t grown = std::min(kBufferCapacity, std::max(want, buffer_capacity_ * 2));
+    auto fresh = std::make_unique_for_overwrite<std::byte[]>(grown);
+    // Keeps what is pending: unread bytes when reading, unwritten bytes when writing.
+    const std::size_t from = writing_ ? 0 : begin_;
+    if (end_ > from) std::memcpy(fresh.get() + from, buffer_.get() + from, end_ - from);
+    buffer_ = std::move(fresh);
+    buffer_capacity_ = grown;
+}
+
 // Reads up to `want` bytes into the empty buffer. False with status left ok at the end of the file.
 bool RecordFile::Refill(std::size_t want, Status& status) {
     begin_ = end_ = 0;
+    EnsureBuffer(want);
     for (;;) {
         const ssize_t got = ::read(fd_, buffer_.get(), std::min(want, buffer_capacity_));
         if (got < 0 && errno == EINTR) continue;
@@ -140,6 +147,7 @@ Result<std::size_t> RecordFile::Read(std::span<std::byte> dst) {
         if (need >= kDirectRead) {
             // The bulk of a record goes straight to its destination; the same call brings in the
             // next few KB, which hold the markers that follow.
+            EnsureBuffer(kMinRefill);
             iovec parts[2] = {{dst.data() + done, need}, {buffer_.get(), kMinRefill}};
             const ssize_t got = ::readv(fd_, parts, 2);
             if (got < 0 && errno == EINTR) continue;
@@ -161,7 +169,7 @@ Result<std::size_t> RecordFile::Read(std::span<std::byte> dst) {
             if (!status) return status;
             break;
         }
-        refill_size_ = std::min(refill_size_ * 2, buffer_capacity_);
+        refill_size_ = std::min(refill_size_ * 2, kBufferCapacity);
     }
     return done;
 }
@@ -187,7 +195,7 @@ Status RecordFile::Skip(std::int64_t n) {
     }
     while (n > 0) {
         Status status = Status::ok();
-        if (!Refill(buffer_capacity_, status)) return status; // end of file: the next read finds it
+        if (!Refill(kBufferCapacity, status)) return status; // end of file: the next read finds it
         const std::int64_t take = std::min<std::int64_t>(n, std::int64_t(end_));
         begin_ = std::size_t(take);
         n -= take;
@@ -214,6 +222,7 @@ Status RecordFile::Flush() {
 
 Status RecordFile::Write(std::span<const std::byte> src) {
     if (fd_ < 0 || !writing_ || write_failed_) return Status::error(kWriteError);
+    if (end_ + src.size() > buffer_capacity_) EnsureBuffer(end_ + src.size());
     if (end_ + src.size() <= buffer_capacity_) {
         std::memcpy(buffer_.get() + end_, src.data(), src.size());
         end_ += src.size();

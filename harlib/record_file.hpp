@@ -57,6 +57,7 @@ class RecordFile {
     Status Close();
 
   private:
+    void EnsureBuffer(std::size_t want);
     bool Refill(std::size_t want, Status& status);
     Status Flush();
     void Reset() noexcept;
