@@ -4,14 +4,13 @@
 #include "combar_session.hpp"
 #include "element_lists.hpp"
 #include "fortran_records.hpp"
-#include "har_bookkeeping.hpp"
 #include "har_read.hpp"
-#include "har_write.hpp"
 #include "header_name.hpp"
 #include "header_records.hpp"
 #include "remapped_header.hpp"
 #include "set_description.hpp"
 #include "set_headers.hpp"
+#include "streamed_output.hpp"
 #include "text_rules.hpp"
 #include "time_text.hpp"
 
@@ -24,7 +23,7 @@ struct OldFile {
     bool fujitsu = true;
 };
 
-har::Status Append(har::HarFileRec& image, har::HeaderPtr& header) { return har::AddHeaderNil(&image, header); }
+har::Status Append(StreamedHarOutput& output, har::HeaderPtr& header) { return output.Add(header); }
 
 const har::HeaderRec* FindSupHeader(const Session& s, std::string_view name) {
     const auto wanted = har::NormHeaderName(name);
@@ -51,7 +50,7 @@ const SetRecord* ReplacingSet(const Session& s, const har::HeaderRec& header) {
     return nullptr;
 }
 
-har::Status HandleOtherHeader(Session& s, OldFile& old, har::HeaderPtr& header, har::HarFileRec& image) {
+har::Status HandleOtherHeader(Session& s, OldFile& old, har::HeaderPtr& header, StreamedHarOutput& output) {
     const std::string name = header->Name;
     const std::string type = header->HeadType;
     bool data_read = false;
@@ -65,7 +64,7 @@ har::Status HandleOtherHeader(Session& s, OldFile& old, har::HeaderPtr& header, 
             har::HeaderPtr replacement;
             if (auto st = SetRecToHeadRec(target, replacement); !st) return st;
             if (s.args.keep_names) replacement->LongName = header->LongName;
-            if (auto st = Append(image, replacement); !st) return st;
+            if (auto st = Append(output, replacement); !st) return st;
             s.Line("Replaced 1C set element data at " + name);
             return har::Status::ok();
         }
@@ -78,11 +77,11 @@ har::Status HandleOtherHeader(Session& s, OldFile& old, har::HeaderPtr& header, 
     if (!data_read) {
         if (auto st = har::ReadHeaderData(old.file, *header, old.fujitsu); !st) return st;
     }
-    return Append(image, header);
+    return Append(output, header);
 }
 
 har::Status HandleWeightedHeader(Session& s, OldFile& old, har::HeaderPtr& header, const WeightPair& pair,
-                                 har::HarFileRec& image) {
+                                 StreamedHarOutput& output) {
     const std::string first_line = "Aggregating RE data " + header->Name + " using weights " + pair.weight;
     s.Line(first_line);
     const auto* weights = FindSupHeader(s, pair.weight);
@@ -105,11 +104,11 @@ har::Status HandleWeightedHeader(Session& s, OldFile& old, har::HeaderPtr& heade
         s.Line(first_line);
         return std::move(outcome).status();
     }
-    if (outcome->header) return Append(image, outcome->header);
+    if (outcome->header) return Append(output, outcome->header);
     return har::Status::ok();
 }
 
-har::Status HandleRealHeader(Session& s, OldFile& old, har::HeaderPtr& header, har::HarFileRec& image) {
+har::Status HandleRealHeader(Session& s, OldFile& old, har::HeaderPtr& header, StreamedHarOutput& output) {
     const std::string name = header->Name;
     har::Result<RemapOutcome> outcome = RemapOutcome{};
     // The record-by-record reader knows the V1 data layout; V3 headers are read whole.
@@ -135,23 +134,22 @@ har::Status HandleRealHeader(Session& s, OldFile& old, har::HeaderPtr& header, h
         s.Line("Copied RE data " + name);
     else
         s.Line("Discarded RE data " + name);
-    if (outcome->header) return Append(image, outcome->header);
+    if (outcome->header) return Append(output, outcome->header);
     return har::Status::ok();
 }
 
 } // namespace
 
 har::Status AggregateOldFile(Session& s) {
-    har::HarFilePtr image;
-    if (auto st = har::NewHarFile(image, "Combar", har::LocalDateTimeText()); !st) return st;
-    image->IsFujitsu = true;
-
     OldFile old;
     auto opened = har::OpenLaheyFile(old.file, s.args.old_file);
     if (!opened) return std::move(opened).status();
     old.fujitsu = *opened;
     s.Line("");
     s.Line("Beginning aggregation .....");
+    // Each output header is written as soon as it is made; NEW appears only when all are written.
+    StreamedHarOutput output;
+    if (auto st = output.Open(s.args.new_file, "Combar", har::LocalDateTimeText()); !st) return st;
     for (;;) {
         auto header = std::make_unique<har::HeaderRec>();
         auto found = har::GetHeaderRecord(old.file, *header, old.fujitsu);
@@ -161,17 +159,16 @@ har::Status AggregateOldFile(Session& s) {
         if (har::IsReservedHeader(header->Name)) {
             s.Line("Ignored reserved header " + header->Name);
         } else if (!IsRealArrayType(header->HeadType)) {
-            st = HandleOtherHeader(s, old, header, *image);
+            st = HandleOtherHeader(s, old, header, output);
         } else if (const auto* pair = FindWeightPair(s.weights, header->Name)) {
-            st = HandleWeightedHeader(s, old, header, *pair, *image);
+            st = HandleWeightedHeader(s, old, header, *pair, output);
         } else {
-            st = HandleRealHeader(s, old, header, *image);
+            st = HandleRealHeader(s, old, header, output);
         }
         if (!st) return st;
     }
     (void)old.file.Close();
-    if (auto st = har::CompleteHarFile(*image); !st) return st;
-    if (auto st = har::WriteHarFile(s.args.new_file, "Combar", har::LocalDateTimeText(), *image); !st) return st;
+    if (auto st = output.Finish(); !st) return st;
     s.Line("Finished OK; created aggregated file: " + s.args.new_file + "     flavour: New Fujitsu");
     return har::Status::ok();
 }

@@ -461,7 +461,8 @@ TEST(CombarRun, WeightHeaderProblems) {
                                          "Aggregating RE data WV  , size 2 using weights WGT1, size 10\n" +
                                          FatalText("Weight WGT1 has different size to input header WV  ")))
             << result.out;
-        EXPECT_FALSE(std::filesystem::exists(dir / "NEW.HAR"));
+        // Nothing of the output is left behind, not even a temporary file.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
     }
     {
         TempDir dir("weights_missing");
@@ -474,6 +475,20 @@ TEST(CombarRun, WeightHeaderProblems) {
                                          FatalText("Cannot locate header WGTX in SUP file")))
             << result.out;
     }
+}
+
+TEST(CombarRun, RepeatedHeaderNameStopsTheRunWithoutOutput) {
+    TempDir dir("repeated");
+    HarBuilder old = StandardOld();
+    old.Real("scal", {Com()}, {7, 8});
+    old.Write(dir / "OLD.HAR");
+    StandardSup().Write(dir / "SUP.HAR");
+    const auto result = Combar(dir);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_TRUE(result.out.ends_with("Copied RE data SCAL\n" +
+                                     FatalText("Header \"SCAL\" appears twice, at positions 5 and 6 [WriteHarFile]")))
+        << result.out;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
 TEST(CombarRun, SetHeaderReplacementAndUnaffectedHeaders) {

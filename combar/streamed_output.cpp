@@ -1,0 +1,114 @@
+#include "streamed_output.hpp"
+
+#include "fortran_records.hpp"
+#include "har_bookkeeping.hpp"
+#include "har_write.hpp"
+#include "header_name.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace combar {
+
+namespace {
+
+constexpr std::string_view kWriteTag = "WriteHarFile";
+
+std::string TemporaryNameFor(const std::string& target) {
+    const std::filesystem::path path(target);
+    return (path.parent_path() / ("." + path.filename().string() + "." + std::to_string(::getpid()) + ".tmp"))
+        .string();
+}
+
+bool SyncToDisk(const std::string& name) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+} // namespace
+
+StreamedHarOutput::~StreamedHarOutput() { Abandon(); }
+
+void StreamedHarOutput::Abandon() noexcept {
+    if (!open_) return;
+    (void)file_.Close();
+    std::remove(temporary_.c_str());
+    open_ = false;
+}
+
+har::Status StreamedHarOutput::Open(const std::string& name, std::string_view program_name,
+                                    std::string_view time_text) {
+    name_ = name;
+    temporary_ = TemporaryNameFor(name);
+    har::HarFilePtr bookkeeping;
+    if (auto st = har::NewHarFile(bookkeeping, program_name, time_text); !st) return std::move(st).tag(kWriteTag);
+    if (auto st = har::CreateLaheyFile(file_, temporary_, true); !st) {
+        (void)file_.Close();
+        std::remove(temporary_.c_str());
+        return har::Status::error("Can't create file: " + name).tag("CreateLaheyFile").tag(kWriteTag);
+    }
+    open_ = true;
+    for (har::HeaderPtr* slot : {&bookkeeping->XXCD, &bookkeeping->XXCR, &bookkeeping->XXCP, &bookkeeping->XXHS}) {
+        if (!*slot || (*slot)->NumStrings < 1) continue;
+        if (auto st = har::WriteHead(file_, **slot, true); !st) {
+            Abandon();
+            return std::move(st).tag(kWriteTag);
+        }
+    }
+    return har::Status::ok();
+}
+
+har::Status StreamedHarOutput::Add(har::HeaderPtr& header) {
+    if (!open_ || !header) return har::Status::error("Unexpected Nil Pointer").tag("AddHeaderNil");
+    if (count_ >= har::MaxHeaders)
+        return har::Status::error("Too many headers: max is " + std::to_string(har::MaxHeaders)).tag("AddHeaderNil");
+    if (auto st = har::CompleteHeaderRecord(header.get()); !st) return std::move(st).tag("AddHeaderNil");
+    const auto position = count_ + 1;
+    std::string checked = header->Name;
+    if (!har::IsReservedHeader(checked)) {
+        if (auto st = har::CheckHeaderName(checked); !st)
+            return har::Status::error("Header no " + std::to_string(position) + ", \"" + checked + "\" is illegal: \r\n" +
+                                      st.message())
+                .tag(kWriteTag);
+    }
+    const auto normalised = har::NormHeaderName(header->Name);
+    if (written_names_.contains(normalised)) {
+        std::size_t first = 0;
+        while (names_by_position_[first] != normalised) ++first;
+        return har::Status::error("Header \"" + normalised + "\" appears twice, at positions " +
+                                  std::to_string(first + 1) + " and " + std::to_string(position))
+            .tag(kWriteTag);
+    }
+    header->Name = normalised;
+    if (header->HeadType == "RE") har::NameUnknownSets(header->RE, header->Dims);
+    if (auto st = har::WriteHead(file_, *header, true); !st) return std::move(st).tag(kWriteTag);
+    written_names_.insert(normalised);
+    names_by_position_.push_back(normalised);
+    ++count_;
+    header.reset();
+    return har::Status::ok();
+}
+
+har::Status StreamedHarOutput::Finish() {
+    if (!open_) return har::Status::error("Unexpected Nil Pointer").tag(kWriteTag);
+    auto fail = [this](har::Status st) {
+        Abandon();
+        return std::move(st).tag(kWriteTag);
+    };
+    if (auto st = file_.Close(); !st) return fail(std::move(st));
+    if (!SyncToDisk(temporary_)) return fail(har::Status::error("cannot write to disk (probably no space)"));
+    if (std::rename(temporary_.c_str(), name_.c_str()) != 0)
+        return fail(har::Status::error("Can't create file: " + name_ + " (" + std::strerror(errno) + ")"));
+    open_ = false;
+    return har::Status::ok();
+}
+
+} // namespace combar
