@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "byte_order.hpp"
@@ -92,6 +93,25 @@ Status ReadMatrixBlocks(RecordFile& file, const HeaderRec& header, bool IsFujits
 
 } // namespace
 
+std::int64_t DataBytesBound(const std::array<std::int32_t, 8>& dims, int width) {
+    std::int64_t product = width;
+    for (std::size_t slot = 1; slot <= 7; ++slot) {
+        const std::int64_t size = dims[slot];
+        if (size <= 0) return 0;
+        if (product > std::numeric_limits<std::int64_t>::max() / size) return std::numeric_limits<std::int64_t>::max();
+        product *= size;
+    }
+    return product;
+}
+
+Status CheckRemainingBytes(const RecordFile& file, std::int64_t needed) {
+    const std::int64_t remaining = file.size() - file.position();
+    if (needed > remaining)
+        return Status::error("Data of " + std::to_string(needed) + " bytes announced but only " +
+                             std::to_string(remaining) + " bytes left in the file");
+    return Status::ok();
+}
+
 Status Get1CData(RecordFile& file, HeaderRec& header, bool v3, bool IsFujitsu) {
     if (header.HeadType != "1C") return Status::error("Not a String Header").tag("Get1CData");
     header.StringRec.reset();
@@ -106,6 +126,8 @@ Status Get2IData(RecordFile& file, HeaderRec& header, bool IsFujitsu) {
         header.IntArr.reset();
         return std::move(st).tag("Get2IData");
     };
+    // Every value of a 2I array is in the file, so a claim larger than the file is refused before allocating.
+    if (auto st = CheckRemainingBytes(file, DataBytesBound({0, 1, 1, 1, 1, 1, header.Dim2, header.Dim1}, 4)); !st) return fail(std::move(st));
     if (auto st = AllocArr(header.IntArr, header.Dim1, header.Dim2); !st) return fail(std::move(st));
     auto st = ReadMatrixBlocks(file, header, IsFujitsu, "2I record wrong length",
                                [&](std::int64_t i1, std::int64_t i2, const std::byte* value) {
@@ -121,6 +143,7 @@ Status Get2RData(RecordFile& file, HeaderRec& header, bool IsFujitsu, Mat2& matr
         matrix.reset();
         return std::move(st).tag("Get2RData");
     };
+    if (auto st = CheckRemainingBytes(file, DataBytesBound({0, 1, 1, 1, 1, 1, header.Dim2, header.Dim1}, 4)); !st) return fail(std::move(st));
     if (auto st = AllocMat2(matrix, header.Dim2, header.Dim1); !st) return fail(std::move(st));
     auto st = ReadMatrixBlocks(file, header, IsFujitsu, "2R record wrong length",
                                [&](std::int64_t i1, std::int64_t i2, const std::byte* value) {
@@ -160,8 +183,10 @@ Status GetRLData(RecordFile& file, HeaderRec& header, bool IsFujitsu) {
     auto dims = GetRecBufInts(file, 9, IsFujitsu);
     if (!dims) return fail(std::move(dims).status());
     Mat7& mat = header.HeadMat;
-    if (auto st = AllocMat7(mat, HeaderMat7Dims(header)); !st) return fail(std::move(st));
     const int width = RealWidth(header);
+    // A full array has every value in the file.
+    if (auto st = CheckRemainingBytes(file, DataBytesBound(header.Dims, width)); !st) return fail(std::move(st));
+    if (auto st = AllocMat7(mat, HeaderMat7Dims(header)); !st) return fail(std::move(st));
     float* const values = mat.values().data();
     for (;;) {
         auto bounds = GetRecBufInts(file, 15, IsFujitsu);

@@ -20,6 +20,12 @@ inline constexpr float BadValueSubstitute = 424242.0f;
 // " [ReadHeaderData:NAME]".
 Status ReadHeaderData(RecordFile& file, HeaderRec& header, bool IsFujitsu);
 
+// Bytes the values of an array of these sizes take at `width` bytes each (saturating).
+std::int64_t DataBytesBound(const std::array<std::int32_t, 8>& dims, int width);
+// Fails when fewer than `needed` bytes are left in the file: data announced by a header must be in the
+// file, so a hostile size claim ends here instead of in a huge allocation.
+Status CheckRemainingBytes(const RecordFile& file, std::int64_t needed);
+
 Status Get1CData(RecordFile& file, HeaderRec& header, bool v3, bool IsFujitsu);
 Status Get2IData(RecordFile& file, HeaderRec& header, bool IsFujitsu);
 // Values of a "2R" header into a matrix of Dim2 rows of Dim1 reals; its BadCount receives the number

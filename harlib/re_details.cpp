@@ -5,6 +5,7 @@
 
 #include "byte_order.hpp"
 #include "fortran_records.hpp"
+#include "har_read.hpp"
 #include "har_read_v3.hpp"
 
 namespace har {
@@ -85,6 +86,7 @@ Status GetHarStrings(RecordFile& file, PStrVec& strings, std::int64_t count, std
                              " (total size " + std::to_string(count * length) +
                              ") since buffer size MaxHarBuf is set to just " + std::to_string(MaxHarBuf))
             .tag("GetHarStrings");
+    if (auto st = CheckRemainingBytes(file, count * length); !st) return std::move(st).tag("GetHarStrings");
     if (auto st = AllocPStrVec(strings, count); !st) return std::move(st).tag("GetHarStrings");
     std::int64_t done = 0;
     auto fail = [&](Status st) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "har_read.hpp"
+#include "memory_status.hpp"
 #include "har_test_util.hpp"
 #include "re_details.hpp"
 
@@ -420,6 +421,47 @@ TEST(ReadBadInput, MissingFileAndTooManyHeaders) {
     f.write(dir.file("many.har"));
     EXPECT_EQ(ReadHarFile(dir.file("many.har"), image).message(),
               "Too many headers: max is 10050 [ReadMoreIntoHarFile] [ReadHarFile]");
+}
+
+MemoryStatus SmallMachine() { return MemoryStatus{1000, 10}; }
+
+TEST(ReadBadInput, HostileSizeClaimsEndWithAMessage) {
+    hartest::TempDir dir;
+    const std::string path = dir.file("huge.har");
+    const std::string tail = " [ReadMoreIntoHarFile] [ReadHarFile]";
+    File strings(true);
+    strings.name("HUGE").desc("1C", "FULL", "x", {2, 88000000, 1});
+    strings.add(Rec().blanks().i32s({1, 88000000, 1}).raw("a"));
+    File full(true);
+    full.name("FULL").desc("RL", "FULL", "x", {7, 100000, 100000, 1, 1, 1, 1, 1});
+    full.add(Rec().blanks().i32s({3, 7, 100000, 100000, 1, 1, 1, 1, 1}));
+    File ints(true);
+    ints.name("INTS").desc("2I", "FULL", "x", {2, 2000000000, 2000000000});
+    File sparse(true);
+    sparse.name("SPSE").desc("RL", "SPSE", "x", {7, 60000, 60000, 1, 1, 1, 1, 1});
+    sparse.add(Rec().blanks().i32s({0, 4, 4}));
+    const struct {
+        const char* name;
+        File* file;
+        std::string start, end;
+    } cases[] = {
+        {"strings", &strings, "Data of 88000000 bytes announced but only 25 bytes left in the file",
+         " [GetHarStrings] [Get1CData] [ReadHeaderData:HUGE]" + tail},
+        {"full", &full, "Data of 40000000000 bytes announced but only ",
+         " [GetRLData] [ReadHeaderData:FULL]" + tail},
+        {"ints", &ints, "Data of 9223372036854775807 bytes announced", " [Get2IData] [ReadHeaderData:INTS]" + tail},
+        {"sparse", &sparse, "Not enough memory for Real array size (60000*60000*1*1*1*1*1) ",
+         " [AllocMat7UK (Real)] [GetRLSparseData] [ReadHeaderData:SPSE]" + tail},
+    };
+    SetMemoryProbe(&SmallMachine);
+    for (const auto& c : cases) {
+        c.file->write(path);
+        HarFilePtr image;
+        auto st = ReadHarFile(path, image);
+        EXPECT_TRUE(st.message().starts_with(c.start)) << c.name << ": " << st.message();
+        EXPECT_TRUE(st.message().ends_with(c.end)) << c.name << ": " << st.message();
+    }
+    SetMemoryProbe(nullptr);
 }
 
 TEST(ReadBadInput, EveryTruncationFailsCleanly) {
