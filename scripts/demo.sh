@@ -17,4 +17,7 @@ step "exitlev 3 (sets the exit code to 3)"
 set +e; "$bin/exitlev/exitlev" 3; code=$?; set -e
 echo "exit code: $code"
 
+step "gapfinder: percentage differences between two model runs"
+"$bin/gapfinder/gapfinder" data/run1.har data/run2.har "$out/diffs.har" P
+
 printf '\nDemo finished; files written are in %s\n' "$out"
