@@ -206,6 +206,19 @@ Status GetOrgREData(RecordFile& file, HeaderRec& header, bool IsFujitsu) {
             return Status::error("RDelst not k, e, u or n").tag("GetOrgREData");
         }
     }
+    // A V3 header may describe more dimensions than the V1 model keeps; the element names of their
+    // sets still follow in the file and are passed over, so that the values are read from their place.
+    for (int j = v1_dims + 1; v3 && j <= acdim; ++j) {
+        const std::size_t at = std::size_t(j - 1);
+        if (status[at] == 'e') ++elements_seen;
+        if (status[at] != 'k') continue;
+        bool repeat = false;
+        for (std::size_t m = 0; m < at; ++m) repeat = repeat || (status[m] == 'k' && set_names[m] == set_names[at]);
+        if (repeat) continue;
+        PStrVec passed_over;
+        if (auto st = GetHarStrings(file, passed_over, dimension_size(j), widths.set_element, v3, IsFujitsu); !st)
+            return std::move(st).tag("GetOrgREData");
+    }
     if (elements_seen != neltrd)
         return Status::error("neltrd mismatch: J=" + std::to_string(elements_seen) +
                              ",NEltrd=" + std::to_string(neltrd))

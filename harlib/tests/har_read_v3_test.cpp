@@ -260,6 +260,14 @@ const std::vector<RefuseCase> kRefuseCases = {
      "At header V3HD\nUnrecognized V3 Data Type xl [GetHeaderDetails]" + kTail},
     {"rl_eight_dims", [] { return RecordsOf(Make("rl", {1, 1, 1, 1, 1, 1, 1, 2}, {1, 2})); },
      "Too many dimensions [TransferV3Data] [ReadHeaderData:V3HD]" + kTail},
+    {"re_eight_dims_known_sets",
+     [] {
+         std::vector<V3Dim> dims;
+         for (int k = 1; k <= 8; ++k) dims.push_back(V3Dim{"S" + std::to_string(k), 'k', {"a"}, "", 0});
+         dims.back().elements = {"a", "b"};
+         return RecordsOf(WithSets(Make("re", {1, 1, 1, 1, 1, 1, 1, 2}, {1, 2}), "C", dims));
+     },
+     "Too many dimensions [TransferV3Data] [ReadHeaderData:V3HD]" + kTail},
     {"width_count_below_5",
      [] { return Replace(Make("rl", {1}, {1}), hartest::kV3Widths, Body().i32s({4, 12, 70, 12, 12, 12})); },
      BadInfo("expected Ints^[1]>=5")},
