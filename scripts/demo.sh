@@ -17,6 +17,10 @@ step "exitlev 3 (sets the exit code to 3)"
 set +e; "$bin/exitlev/exitlev" 3; code=$?; set -e
 echo "exit code: $code"
 
+step "zonelist: region mapping (headers AREG, REGM) of data/regions.har as a Regrouper text file"
+"$bin/zonelist/zonelist" data/regions.har "$out/regions.txt"
+cat "$out/regions.txt"
+
 step "gapfinder: percentage differences between two model runs"
 "$bin/gapfinder/gapfinder" data/run1.har data/run2.har "$out/diffs.har" P
 
