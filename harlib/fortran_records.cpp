@@ -118,17 +118,33 @@ Result<LaheyLength> GetRecLenA(RecordFile& file) {
     return result;
 }
 
+namespace {
+
+// The k = LaheyTrailerSize(check) bytes of an Old Lahey trailing marker against the check value.
+Status LaheyTrailerMatches(std::span<const std::byte> bytes, std::int64_t check) {
+    const std::size_t k = bytes.size();
+    const unsigned last = std::to_integer<unsigned>(bytes[k - 1]);
+    if ((last & 3) != k - 1) return Status::error("Bad NExtraCheck value");
+    std::int64_t value = last >> 2;
+    std::int64_t scale = 64;
+    for (std::size_t i = k - 1; i-- > 0; scale *= 256) value += std::int64_t(std::to_integer<unsigned>(bytes[i])) * scale;
+    if (value != check) return Status::error("Bad RecLenCheck value");
+    return Status::ok();
+}
+
+Status FujiTrailerMatches(std::span<const std::byte> bytes, std::int64_t length) {
+    if (LoadI32LE(bytes.data()) != length) return Status::error("Bad RecLenCheck value");
+    return Status::ok();
+}
+
+} // namespace
+
 Status ChkRecLen(RecordFile& file, std::int64_t check) {
     const int k = LaheyTrailerSize(check);
     std::array<std::byte, 4> bytes{};
-    if (auto st = FileRead(file, std::span(bytes).first(std::size_t(k))); !st) return std::move(st).tag("ChkRecLen");
-    const unsigned last = std::to_integer<unsigned>(bytes[std::size_t(k - 1)]);
-    if (int(last & 3) != k - 1) return Status::error("Bad NExtraCheck value").tag("ChkRecLen");
-    std::int64_t value = last >> 2;
-    std::int64_t scale = 64;
-    for (int i = k - 2; i >= 0; --i, scale *= 256) value += std::int64_t(std::to_integer<unsigned>(bytes[std::size_t(i)])) * scale;
-    if (value != check) return Status::error("Bad RecLenCheck value").tag("ChkRecLen");
-    return Status::ok();
+    const auto trailer = std::span(bytes).first(std::size_t(k));
+    if (auto st = FileRead(file, trailer); !st) return std::move(st).tag("ChkRecLen");
+    return LaheyTrailerMatches(trailer, check).tag("ChkRecLen");
 }
 
 Result<FujiLength> FujiGetRecLen(RecordFile& file) {
@@ -148,8 +164,7 @@ Result<FujiLength> FujiGetRecLen(RecordFile& file) {
 Status FujiChkRecLen(RecordFile& file, std::int64_t length) {
     std::array<std::byte, 4> bytes{};
     if (auto st = FileRead(file, bytes); !st) return std::move(st).tag("FujiChkRecLen");
-    if (LoadI32LE(bytes.data()) != length) return Status::error("Bad RecLenCheck value").tag("FujiChkRecLen");
-    return Status::ok();
+    return FujiTrailerMatches(bytes, length).tag("FujiChkRecLen");
 }
 
 Result<RecordRead> GetLaheyRecA(RecordFile& file, bool IsFujitsu) {
@@ -173,9 +188,24 @@ Result<RecordRead> GetLaheyRecA(RecordFile& file, bool IsFujitsu) {
         if (length > MaxHarBuf) return Status::error("File record too long").tag("GetLaheyRecA");
     }
     if (ClaimsPastEnd(file, length)) return UnexpectedEof().tag("GetLaheyRecA");
+    const std::size_t trailer_size = IsFujitsu ? 4 : std::size_t(LaheyTrailerSize(check));
+    const std::size_t data_size = std::size_t(length);
+    if (data_size + trailer_size <= RecordFile::max_view()) {
+        // Records of ordinary size are handed out from the file's buffer without a copy; the
+        // trailing marker is taken in the same view, since any further read may reuse the buffer.
+        auto view = file.View(data_size + trailer_size);
+        if (!view) return std::move(view).status().tag("FileRead").tag("GetLaheyRecA");
+        if (view->size() < data_size) return UnexpectedEof().tag("GetLaheyRecA");
+        const std::span<const std::byte> trailer = view->subspan(data_size);
+        const char* const routine = IsFujitsu ? "FujiChkRecLen" : "ChkRecLen";
+        if (trailer.size() < trailer_size) return UnexpectedEof().tag(routine).tag("GetLaheyRecA");
+        Status matches = IsFujitsu ? FujiTrailerMatches(trailer, length) : LaheyTrailerMatches(trailer, check);
+        if (!matches) return std::move(matches).tag(routine).tag("GetLaheyRecA");
+        return RecordRead{view->first(data_size), false};
+    }
     auto room = ReserveHarBuf(length);
     if (!room) return std::move(room).status().tag("GetLaheyRecA");
-    const std::span<std::byte> data(*room, std::size_t(length));
+    const std::span<std::byte> data(*room, data_size);
     if (auto st = FileRead(file, data); !st) return std::move(st).tag("GetLaheyRecA");
     Status trailer = IsFujitsu ? FujiChkRecLen(file, length) : ChkRecLen(file, check);
     if (!trailer) return std::move(trailer).tag("GetLaheyRecA");

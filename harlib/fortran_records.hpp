@@ -11,8 +11,9 @@
 //   again.
 //
 // Every routine returns a Status (or Result) whose message ends with the routine's own " [Name]"
-// tag on failure. Records read land in the process-wide record buffer HarBuf; the spans handed out
-// point into it and stay valid only until the next record is read.
+// tag on failure. The spans handed out for a record point into the file's read buffer or, for a
+// record larger than that buffer, into the process-wide record buffer HarBuf; either way they stay
+// valid only until the next record is read.
 
 #include "record_file.hpp"
 #include "status.hpp"
@@ -92,10 +93,10 @@ Result<FujiLength> FujiGetRecLen(RecordFile& file);
 Status FujiChkRecLen(RecordFile& file, std::int64_t length);
 
 struct RecordRead {
-    std::span<const std::byte> data; // points into HarBuf
+    std::span<const std::byte> data; // valid until the next record is read
     bool eof = false;
 };
-// Reads the next record into HarBuf; end of file at a record boundary is success with eof set.
+// Reads the next record; end of file at a record boundary is success with eof set.
 // A record longer than MaxHarBuf fails with "File record too long: is L; max is 88000000"
 // (New Fujitsu) or "File record too long" (Old Lahey).
 Result<RecordRead> GetLaheyRecA(RecordFile& file, bool IsFujitsu);

@@ -132,6 +132,37 @@ bool RecordFile::Refill(std::size_t want, Status& status) {
     }
 }
 
+std::size_t RecordFile::max_view() noexcept { return kBufferCapacity; }
+
+Result<std::span<const std::byte>> RecordFile::View(std::size_t n) {
+    if (fd_ < 0 || writing_) return Status::error("Error reading file: not open for reading");
+    n = std::min(n, kBufferCapacity);
+    if (end_ - begin_ < n) {
+        // Move what is left to the front and read in behind it, in one piece where the file and
+        // the buffer allow.
+        const std::size_t held = end_ - begin_;
+        if (held > 0 && begin_ > 0) std::memmove(buffer_.get(), buffer_.get() + begin_, held);
+        begin_ = 0;
+        end_ = held;
+        EnsureBuffer(std::max(n, std::min(refill_size_, kBufferCapacity)));
+        while (end_ < n) {
+            const std::size_t room = buffer_capacity_ - end_;
+            const std::size_t want = std::min(room, std::max(n - end_, refill_size_));
+            const ssize_t got = ::read(fd_, buffer_.get() + end_, want);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return ReadError(errno);
+            if (got == 0) break;
+            end_ += std::size_t(got);
+            file_offset_ += got;
+        }
+        refill_size_ = std::min(refill_size_ * 2, kBufferCapacity);
+    }
+    const std::size_t take = std::min(n, end_ - begin_);
+    const std::span<const std::byte> view(buffer_.get() + begin_, take);
+    begin_ += take;
+    return view;
+}
+
 Result<std::size_t> RecordFile::Read(std::span<std::byte> dst) {
     if (fd_ < 0 || writing_) return Status::error("Error reading file: not open for reading");
     std::size_t done = 0;

@@ -45,6 +45,11 @@ class RecordFile {
     // Reads up to dst.size() bytes; fewer only at the end of the file. A failure is an error the
     // operating system reported, not a short read.
     Result<std::size_t> Read(std::span<std::byte> dst);
+    // The next n bytes as a view of the file's own buffer, with no copy (fewer bytes only at the
+    // end of the file). The view stays valid until the next call on this file. For n above
+    // max_view() use Read.
+    Result<std::span<const std::byte>> View(std::size_t n);
+    static std::size_t max_view() noexcept;
     // Moves n bytes forward. Skipping past the end is not an error here; the next read finds the
     // end of the file.
     Status Skip(std::int64_t n);

@@ -448,6 +448,38 @@ TEST(WriteRecBuf, RoundTripsAndMatchesTheFraming) {
     }
 }
 
+// Records of many sizes, some larger than the read buffer, read back in order: none is cut or
+// shifted where it meets the edge of a buffer.
+TEST(WriteRecBuf, ManySizesReadBackInOrder) {
+    for (const bool fujitsu : {true, false}) {
+        SCOPED_TRACE(har::FlavourName(fujitsu));
+        TempDir dir;
+        const std::string path = dir.file("many.har");
+        std::vector<Bytes> records;
+        for (int i = 0; i < 300; ++i) records.push_back(Pattern(std::size_t(i) * 7919 % 70001, i));
+        records.push_back(Pattern(3 << 20, 5)); // larger than the read buffer
+        records.push_back(Pattern(28008, 6));
+
+        RecordFile out;
+        ASSERT_TRUE(har::CreateLaheyFile(out, path, fujitsu));
+        ASSERT_TRUE(har::WriteLaheyRec(out, kName, fujitsu));
+        for (const Bytes& r : records) ASSERT_TRUE(har::WriteLaheyRec(out, r, fujitsu));
+        ASSERT_TRUE(har::CloseLaheyFile(out));
+
+        RecordFile in;
+        ASSERT_TRUE(har::OpenLaheyFile(in, path));
+        ASSERT_TRUE(har::ReadLaheyRec(in, fujitsu));
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            auto record = har::ReadLaheyRec(in, fujitsu);
+            ASSERT_TRUE(record) << i << ": " << record.message();
+            ASSERT_EQ(ToVector(*record), records[i]) << i;
+        }
+        auto end = har::GetLaheyRecA(in, fujitsu);
+        ASSERT_TRUE(end);
+        EXPECT_TRUE(end->eof);
+    }
+}
+
 TEST(WriteRecBuf, RefusesCountsThatDisagreeWithTheBytes) {
     TempDir dir;
     RecordFile out;
