@@ -1,0 +1,44 @@
+// The reference for the Combar benchmark: the time to read a file whole with ReadHarFile, and the time
+// to write another file (Combar's output) with WriteHarFile.
+// Usage: combar_read_write OLD.HAR NEW.HAR SCRATCH.HAR   prints "read_s write_s"
+
+#include "har_read.hpp"
+#include "har_write.hpp"
+#include "time_text.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::cerr << "usage: combar_read_write OLD.HAR NEW.HAR SCRATCH.HAR\n";
+        return 2;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto t0 = Clock::now();
+    {
+        har::HarFilePtr old;
+        if (auto st = har::ReadHarFile(argv[1], old); !st) {
+            std::cerr << st.message() << "\n";
+            return 1;
+        }
+    }
+    const auto t1 = Clock::now();
+    har::HarFilePtr out;
+    if (auto st = har::ReadHarFile(argv[2], out); !st) {
+        std::cerr << st.message() << "\n";
+        return 1;
+    }
+    out->IsFujitsu = true;
+    const auto t2 = Clock::now();
+    if (auto st = har::WriteHarFile(argv[3], "Combar", har::LocalDateTimeText(), *out); !st) {
+        std::cerr << st.message() << "\n";
+        return 1;
+    }
+    const auto t3 = Clock::now();
+    const std::chrono::duration<double> read = t1 - t0;
+    const std::chrono::duration<double> write = t3 - t2;
+    std::printf("%.2f %.2f\n", read.count(), write.count());
+    return 0;
+}
