@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 
@@ -96,8 +97,8 @@ bool DesktopInteraction::ReportUnexpectedError(const QString& text) {
 std::optional<QString> DesktopInteraction::PromptForOpenFile(QWidget* parent, const QString& initial_name,
                                                              const QString& folder, const QString& filter,
                                                              const QString& title) {
-    // One dialog per run keeps the size and place the user gave it.
-    static QFileDialog* dialog = nullptr;
+    // One dialog per run keeps the size and place the user gave it; it goes with its window.
+    static QPointer<QFileDialog> dialog;
     if (!dialog) dialog = new QFileDialog(parent);
     dialog->setParent(parent, dialog->windowFlags());
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -110,7 +111,7 @@ std::optional<QString> DesktopInteraction::PromptForOpenFile(QWidget* parent, co
 std::optional<QString> DesktopInteraction::PromptForSaveFile(QWidget* parent, const QString& initial_name,
                                                              bool overwrite_prompt, const QString& folder,
                                                              const QString& filter, const QString& title) {
-    static QFileDialog* dialog = nullptr;
+    static QPointer<QFileDialog> dialog;
     if (!dialog) dialog = new QFileDialog(parent);
     dialog->setParent(parent, dialog->windowFlags());
     dialog->setAcceptMode(QFileDialog::AcceptSave);

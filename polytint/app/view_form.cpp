@@ -142,14 +142,12 @@ bool ViewForm::CentreModeOn() const { return image_->cursor().shape() == Qt::Cro
 QString ViewForm::CurrentFolder() const { return QDir::currentPath(); }
 
 void ViewForm::Guarded(const QObject* source, const std::function<void()>& handler) {
-    const std::exception* error = nullptr;
     QString text;
     try {
         handler();
         return;
     } catch (const std::exception& e) {
-        error = &e;
-        text = UnexpectedErrorText(source, error);
+        text = UnexpectedErrorText(source, &e);
     } catch (...) {
         text = UnexpectedErrorText(source, nullptr);
     }

@@ -76,8 +76,8 @@ void ViewForm::CreateActions() {
     for (const auto& [name, topic] : help_entries)
         connect(Action(name), &QAction::triggered, this, [this, topic = topic] { ask_.OpenHelp(topic); });
     // Standard shortcuts that do not clash with the menu captions.
-    Action("Loadmap1")->setShortcut(QKeySequence::Open);
-    Action("Exit1")->setShortcut(QKeySequence::Quit);
+    Action("Loadmap1")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    Action("Exit1")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
 void ViewForm::CreateMenus() {

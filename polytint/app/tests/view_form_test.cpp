@@ -1,4 +1,6 @@
 // The main window driven as a user would: menus, clicks, dialogs answered by a script.
+#include "error_report.hpp"
+#include "help_manual.hpp"
 #include "map_widgets.hpp"
 #include "number_format.hpp"
 #include "window_test_support.hpp"
@@ -41,6 +43,7 @@ private slots:
     void optionsCommandWritesOptFile();
     void commandLineWritesPictureAndCloses();
     void missingHelpAndFoldersAreReported();
+    void helpEntriesAndSmallTexts();
 };
 
 void ViewFormTest::startsWithoutMapAndLoadsThroughMenu() {
@@ -513,6 +516,26 @@ void ViewFormTest::missingHelpAndFoldersAreReported() {
     QCOMPARE(user.errors.value(0), "Cannot locate help file\r\n" + folder.Path("help/index.html"));
     QVERIFY(user.errors.value(1).startsWith("FATAL ERROR: Cannot locate writeable KEEP directory for INI file\r\n\r\nError log was:\r\n"));
     QVERIFY(user.errors.value(1).endsWith("You might be able to overcome the problem by setting a QZKEEP environment variable."));
+}
+
+void ViewFormTest::helpEntriesAndSmallTexts() {
+    WindowHarness h;
+    h.Start();
+    ViewForm& w = h.window();
+    for (const char* entry : {"HelponScores1", "HelponExport1", "HelponCentres1", "Contents1"}) w.Action(entry)->trigger();
+    QCOMPARE(h.user().help_topics, (QList<int>{829176, 654825, 654827, 0}));
+    QCOMPARE(QString::fromStdString(HelpTopicPage(654827)), QString("centres.html#654827"));
+    QCOMPARE(QtFilter("Map files (*.mif)|*.MIF"), QString("Map files (*.mif *.MIF)"));
+    QCOMPARE(UnexpectedErrorText(nullptr, nullptr),
+             QString("Unexpected exception from object \"Unknown\":Error message not specified\r\n\r\n"
+                     "Select: OK to continue or CANCEL to terminate application\r\n"
+                     "(if terminating application, any unsaved data will be lost)"));
+    // An error of no known type still reaches the report, and OK goes on.
+    w.Guarded(&w, [] { throw 42; });
+    QVERIFY(h.user().reports.value(0).startsWith("Unexpected exception from object \"ViewForm(polytint::ViewForm)\":Error message not specified"));
+    QCOMPARE(h.terminated_with, -1);
+    QCOMPARE(w.Action("Loadmap1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    QCOMPARE(w.Action("Exit1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
 int main(int argc, char** argv) {
