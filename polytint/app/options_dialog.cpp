@@ -146,7 +146,9 @@ void OptionsDialog::BuildRows() {
         if (option.OptType != TOptType::rxBool) {
             if (label_left == 0) label_left = first->geometry().right() + 1 + 5;
             auto* label = new QLabel(desc, rows);
-            label->setGeometry(label_left, top, kLabelWidth, label_height);
+            // The descriptions are long and fonts differ between systems: a label is never cut short.
+            const int label_width = std::max(kLabelWidth, label->sizeHint().width());
+            label->setGeometry(label_left, top, label_width, label_height);
             label->setBuddy(first);
             client_width = std::max(client_width, label->geometry().right() + 1 + kMargin);
         }
