@@ -24,4 +24,10 @@ cat "$out/regions.txt"
 step "gapfinder: percentage differences between two model runs"
 "$bin/gapfinder/gapfinder" data/run1.har data/run2.har "$out/diffs.har" P
 
+step "polytint: world map shaded by GDP per person, written as EMF and BMP without a display"
+cp data/world.MIF data/world.MID data/world-gdp.txt "$out/"
+env -u DISPLAY -u WAYLAND_DISPLAY "$bin/polytint/app/polytint" "$out/world.MIF" "$out/world-gdp.txt" \
+    "$out/world.EMF" --bmp "$out/world.bmp"
+ls -l "$out"/world.*
+
 printf '\nDemo finished; files written are in %s\n' "$out"

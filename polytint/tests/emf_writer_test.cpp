@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <regex>
 
 namespace polytint {
 namespace {
@@ -23,6 +22,15 @@ struct Record {
     std::uint32_t type;
     std::size_t offset;
 };
+
+// The value of attribute `name` of the element starting at `at`.
+std::string Attribute(const std::string& svg, std::size_t at, const std::string& name) {
+    const std::string key = " " + name + "=\"";
+    const auto start = svg.find(key, at);
+    if (start == std::string::npos) return {};
+    const auto value = start + key.size();
+    return svg.substr(value, svg.find('"', value) - value);
+}
 
 std::vector<Record> Records(const std::string& bytes) {
     std::vector<Record> records;
@@ -99,15 +107,15 @@ TEST(EmfWriter, AnIndependentReaderSeesThePicture) {
                                 folder.Path("map.svg") + "' 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::string svg = folder.Read("map.svg");
-    std::smatch size;
-    ASSERT_TRUE(std::regex_search(svg, size, std::regex(R"re(<svg[^>]* width="([0-9.]+)" height="([0-9.]+)")re")));
     // The reader sizes the picture from the inclusive bounds.
-    EXPECT_EQ(std::stod(size[1]), state.ImgW - 1);
-    EXPECT_EQ(std::stod(size[2]), state.ImgH - 1);
+    EXPECT_EQ(Attribute(svg, svg.find("<svg"), "width"), std::to_string(state.ImgW - 1) + ".0000");
+    EXPECT_EQ(Attribute(svg, svg.find("<svg"), "height"), std::to_string(state.ImgH - 1) + ".0000");
     std::vector<std::string> texts;
-    const std::regex text_re(R"re(<text [^>]*><!\[CDATA\[([^\]]*)\]\]>)re");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), text_re); it != std::sregex_iterator(); ++it)
-        texts.push_back((*it)[1]);
+    const std::string open = "<![CDATA[";
+    for (auto at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at + 1)) {
+        const auto start = svg.find(open, at) + open.size();
+        texts.push_back(svg.substr(start, svg.find("]]>", start) - start));
+    }
     EXPECT_EQ(texts, (std::vector<std::string>{"R1", "Z\xC3\xBCrich", "R3", "1.00 (minimum)", "1.00", "2.00 (median)",
                                                "3.00", "3.00 (maximum)", "Growth"}));
     std::size_t paths = 0;
