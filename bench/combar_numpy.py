@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The NumPy comparison of the Combar benchmark: loads the four arrays of OLD.RAW (raw 32-bit reals,
 REG fastest, then COM, then YR) and sums REG(1000) onto AGG(100) in groups of ten by reshape-and-sum.
-Usage: combar_numpy.py OLD.RAW YEARS   prints the seconds taken (load and sum)."""
+Usage: combar_numpy.py OLD.RAW YEARS   prints the seconds taken (load and sum): wall, then CPU."""
 import sys
 import time
 
@@ -14,6 +14,7 @@ def main():
     path, years = sys.argv[1], int(sys.argv[2])
     cells = REGIONS * COMMODITIES * years
     start = time.perf_counter()
+    cpu_start = time.process_time()
     results = []
     with open(path, "rb") as raw:
         for _ in range(4):
@@ -21,7 +22,8 @@ def main():
             grid = values.reshape(years, COMMODITIES, GROUPS, REGIONS // GROUPS)
             results.append(grid.sum(axis=3, dtype=np.float64).astype(np.float32))
     elapsed = time.perf_counter() - start
-    print(f"{elapsed:.2f}")
+    cpu = time.process_time() - cpu_start
+    print(f"{elapsed:.2f} {cpu:.2f}")
 
 
 if __name__ == "__main__":

@@ -17,8 +17,11 @@ struct ValueFormat {
     bool eight_bytes = false; // "DE" headers hold 64-bit reals
 };
 
-double LoadValue(const std::byte* p, bool eight_bytes) {
-    return eight_bytes ? har::LoadF64LE(p) : static_cast<double>(har::LoadF32LE(p));
+template <bool kEightBytes> double LoadValue(const std::byte* p) {
+    if constexpr (kEightBytes)
+        return har::LoadF64LE(p);
+    else
+        return static_cast<double>(har::LoadF32LE(p));
 }
 
 // The "FULL" records: a dimension record, then pairs of a bounds record and a value record until the
@@ -57,11 +60,18 @@ har::Status ReadFullRecords(har::RecordFile& file, bool IsFujitsu, const TargetI
         if (record->count != expected) return har::Status::error("RL record wrong length");
         const std::byte* value = record->elements.data();
         if (expected > 0) {
-            const std::ptrdiff_t step = eight_bytes ? 8 : 4;
-            index.ForEachInBlock(lo, hi, [cells, eight_bytes, step, &value](std::int64_t at) {
-                cells[at] += static_cast<Cell>(LoadValue(value, eight_bytes));
-                value += step;
-            });
+            // One loop per value width keeps the width test out of the innermost loop.
+            if (eight_bytes) {
+                index.ForEachInBlock(lo, hi, [cells, &value](std::int64_t at) {
+                    cells[at] += static_cast<Cell>(LoadValue<true>(value));
+                    value += 8;
+                });
+            } else {
+                index.ForEachInBlock(lo, hi, [cells, &value](std::int64_t at) {
+                    cells[at] += static_cast<Cell>(LoadValue<false>(value));
+                    value += 4;
+                });
+            }
         }
         if (har::LoadI32LE(record->ints.data()) == 1) return har::Status::ok();
     }
@@ -119,7 +129,9 @@ har::Status ReadSparseRecords(har::RecordFile& file, bool IsFujitsu, const Targe
                 sub[k] = static_cast<std::int32_t>(rest / stride[k]);
                 rest %= stride[k];
             }
-            cells[index.Offset(sub)] += static_cast<Cell>(LoadValue(values + value_size * e, eight_bytes));
+            const std::byte* at = values + value_size * e;
+            cells[index.Offset(sub)] +=
+                static_cast<Cell>(eight_bytes ? LoadValue<true>(at) : LoadValue<false>(at));
             ++read;
         }
         if (krec == 1) break;
