@@ -18,9 +18,22 @@
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QThread>
 
 namespace polytint {
 namespace {
+
+// The clipboard belongs to other programs too and may be busy: up to 10 attempts, waiting a little
+// longer after each. A clipboard without text reads as empty text, which the parser reports as
+// unsuitable.
+QString GetClipboardTextSafely() {
+    for (int attempt = 1; attempt <= 10; ++attempt) {
+        if (const QMimeData* data = QGuiApplication::clipboard()->mimeData())
+            return data->hasText() ? data->text() : QString();
+        QThread::msleep(static_cast<unsigned long>(20 * attempt));
+    }
+    return {};
+}
 
 QAction* NewAction(QObject* owner, const char* name, const QString& caption) {
     auto* action = new QAction(caption, owner);
@@ -184,10 +197,7 @@ void ViewForm::RandScores1Click() {
 
 void ViewForm::Pastescores1Click() {
     if (!doc_.MapLoaded) return;
-    // A clipboard without text reads as empty text, which the parser reports as unsuitable.
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    const QString text = data && data->hasText() ? data->text() : QString();
-    const auto messages = doc_.PasteScores(text.toStdString());
+    const auto messages = doc_.PasteScores(GetClipboardTextSafely().toStdString());
     for (const auto& message : messages) ask_.ShowError(this, QString::fromStdString(message));
     if (messages.empty()) ReDrawMap();
 }
