@@ -24,6 +24,10 @@ cat "$out/regions.txt"
 step "gapfinder: percentage differences between two model runs"
 "$bin/gapfinder/gapfinder" data/run1.har data/run2.har "$out/diffs.har" P
 
+step "combar: regions REG(6) to groups GRP(3), prices weighted by output, COAST(3) by an implied mapping"
+"$bin/combar/combar" data/combar-old.har "$out/combar-new.har" data/combar-sup.har
+ls -l "$out/combar-new.har"
+
 step "polytint: world map shaded by GDP per person, written as EMF and BMP without a display"
 cp data/world.MIF data/world.MID data/world-gdp.txt "$out/"
 env -u DISPLAY -u WAYLAND_DISPLAY "$bin/polytint/app/polytint" "$out/world.MIF" "$out/world-gdp.txt" \
