@@ -361,6 +361,18 @@ void ViewFormTest::resizeRefitsWithoutRendering() {
     const double ratio = static_cast<double>(w.Document().MF.width) / w.Document().MF.height;
     QVERIFY(std::abs(static_cast<double>(w.FPaintRect.width()) / w.FPaintRect.height() - ratio) < 0.02);
     QVERIFY(w.FPaintRect.width() == w.ImageControl()->width() || w.FPaintRect.height() == w.ImageControl()->height());
+
+    // Paint requests between two timer ticks wait for the tick; the tick then paints once.
+    w.ReDrawMap();
+    const qint64 painted = w.MapBitmap().cacheKey();
+    w.FormPaint();
+    w.FormPaint();
+    QCOMPARE(w.MapBitmap().cacheKey(), painted);
+    w.Timer1Timer();
+    const qint64 repainted = w.MapBitmap().cacheKey();
+    QVERIFY(repainted != painted);
+    w.Timer1Timer();
+    QCOMPARE(w.MapBitmap().cacheKey(), repainted);
 }
 
 void ViewFormTest::exportsFilesAndClipboard() {
