@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -102,6 +103,14 @@ Result<ValueRecord> ReadValueRecord(RecordFile& file, bool IsFujitsu) {
     return out;
 }
 
+// A 32-bit value whose exponent bits are all ones (infinity, NaN) is replaced and counted.
+float SingleOrSubstitute(std::uint32_t bits, std::int64_t& bad_count) {
+    if ((bits & 0x7F800000u) != 0x7F800000u) return std::bit_cast<float>(bits);
+    ++bad_count;
+    return BadValueSubstitute;
+}
+
+// A 64-bit value is replaced when it is not finite, or when it is too large to be held in 32 bits.
 float ToSingle(double value, std::int64_t& bad_count) {
     const float single = static_cast<float>(value);
     if (std::isfinite(single)) return single;
@@ -267,7 +276,7 @@ Result<V3Values> ReadV3Data(RecordFile& file, bool IsFujitsu, const std::string&
             if (kind == 'i')
                 values.ints[at] = LoadI32LE(p);
             else if (kind == 'r')
-                values.reals[at] = ToSingle(double(LoadF32LE(p)), values.bad_count);
+                values.reals[at] = SingleOrSubstitute(LoadU32LE(p), values.bad_count);
             else
                 values.reals[at] = ToSingle(LoadF64LE(p), values.bad_count);
         }
