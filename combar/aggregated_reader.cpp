@@ -62,14 +62,16 @@ har::Status ReadFullRecords(har::RecordFile& file, bool IsFujitsu, const TargetI
         if (expected > 0) {
             // One loop per value width keeps the width test out of the innermost loop.
             if (eight_bytes) {
-                index.ForEachInBlock(lo, hi, [cells, &value](std::int64_t at) {
-                    cells[at] += static_cast<Cell>(LoadValue<true>(value));
+                index.AddBlock(lo, hi, cells, [&value] {
+                    const double v = LoadValue<true>(value);
                     value += 8;
+                    return v;
                 });
             } else {
-                index.ForEachInBlock(lo, hi, [cells, &value](std::int64_t at) {
-                    cells[at] += static_cast<Cell>(LoadValue<false>(value));
+                index.AddBlock(lo, hi, cells, [&value] {
+                    const double v = LoadValue<false>(value);
                     value += 4;
+                    return v;
                 });
             }
         }

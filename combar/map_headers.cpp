@@ -59,9 +59,9 @@ HeaderMapping MapFromHeader(const SetStore& sets, const har::HeaderRec* header) 
             if (entry == 0) return NoMapping("Element \"" + wanted + "\" is not a member of the target set");
             mapping.int_mapping[static_cast<std::size_t>(i - 1)] = entry;
         }
-    } else if (header->Dim1 == n) {
+    } else if (header->Dim1 == n && header->Dim2 >= 1) {
         for (std::int32_t i = 1; i <= n; ++i) mapping.int_mapping[static_cast<std::size_t>(i - 1)] = header->IntArr.at(i, 1);
-    } else if (header->Dim2 == n) {
+    } else if (header->Dim2 == n && header->Dim1 >= 1) {
         for (std::int32_t i = 1; i <= n; ++i) mapping.int_mapping[static_cast<std::size_t>(i - 1)] = header->IntArr.at(1, i);
     } else {
         return NoMapping("Integer vector is wrong size");

@@ -23,8 +23,8 @@ void ReMapSum(std::span<const float> source, const TargetIndex& index, std::span
     if (index.SourceCells() > 0 && !work.empty()) {
         double* cells = work.data();
         const float* value = source.data();
-        index.ForEachInBlock(std::array<std::int32_t, 7>{}, LastSubscripts(index.source()),
-                             [cells, &value](std::int64_t at) { cells[at] += *value++; });
+        index.AddBlock(std::array<std::int32_t, 7>{}, LastSubscripts(index.source()), cells,
+                       [&value] { return static_cast<double>(*value++); });
     }
     RoundToSingle(work, target);
 }

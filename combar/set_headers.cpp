@@ -40,7 +40,9 @@ har::Result<std::int32_t> StoreHeaderSets(SetStore& store, const har::HeaderRec*
     if (IsRealArrayType(header->HeadType)) {
         result = StoreRealArraySets(store, *header);
     } else if (header->HeadType == "1C" && header->LenString <= 12 && header->NumStrings >= 0) {
-        const auto name = ParseSetDescription(header->LongName, header->NumStrings, header->Name);
+        std::string header_name = header->Name; // 4 characters, blank-padded, as in the file
+        header_name.resize(4, ' ');
+        const auto name = ParseSetDescription(header->LongName, header->NumStrings, header_name);
         if (!name) return 0;
         const auto elements = ToElementList(header->StringRec, header->NumStrings);
         auto added = AddToSetStore(store, *name, elements ? &*elements : nullptr, header->Name, header->NumStrings);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace combar {
@@ -58,10 +59,73 @@ class TargetIndex {
         }
     }
 
+    // Adds the values of a block (column order, as ForEachInBlock visits them) into `cells`; next()
+    // gives the next value. In single precision every value is added to its cell in turn, each sum
+    // rounded to single precision. In double precision a run of source cells of dimension 1 that land
+    // in the same target cell is summed first (in two interleaved partial sums, which lets the
+    // processor overlap the additions) and added to the cell once.
+    template <class Cell, class Next>
+    void AddBlock(const std::array<std::int32_t, 7>& lo, const std::array<std::int32_t, 7>& hi, Cell* cells,
+                  Next&& next) const {
+        const bool whole_rows = lo[0] == 0 && hi[0] == source_[0] - 1;
+        std::array<std::int32_t, 7> sub = lo;
+        const std::int64_t* first_parts = parts_[0].data();
+        for (;;) {
+            std::int64_t base = 0;
+            for (std::size_t k = 1; k < 7; ++k) base += parts_[k][static_cast<std::size_t>(sub[k])];
+            if constexpr (std::is_same_v<Cell, double>) {
+                if (whole_rows) {
+                    for (const auto& run : runs_) {
+                        double even = 0.0;
+                        double odd = 0.0;
+                        std::int32_t i = run.first;
+                        for (; i < run.last; i += 2) {
+                            even += next();
+                            odd += next();
+                        }
+                        if (i == run.last) even += next();
+                        cells[base + run.target] += even + odd;
+                    }
+                } else {
+                    for (std::int32_t i = lo[0]; i <= hi[0]; ++i) cells[base + first_parts[i]] += next();
+                }
+            } else {
+                std::int64_t at = base + first_parts[lo[0]];
+                Cell sum = cells[at];
+                for (std::int32_t i = lo[0]; i <= hi[0]; ++i) {
+                    const std::int64_t to = base + first_parts[i];
+                    if (to != at) {
+                        cells[at] = sum;
+                        at = to;
+                        sum = cells[at];
+                    }
+                    sum += static_cast<Cell>(next());
+                }
+                cells[at] = sum;
+            }
+            std::size_t k = 1;
+            for (; k < 7; ++k) {
+                if (sub[k] < hi[k]) {
+                    ++sub[k];
+                    break;
+                }
+                sub[k] = lo[k];
+            }
+            if (k == 7) return;
+        }
+    }
+
   private:
     Sizes7 source_{};
     Sizes7 target_{};
     std::array<std::vector<std::int64_t>, 7> parts_;
+    // Dimension 1 as runs of consecutive subscripts first..last (0-based) with one target share.
+    struct Run {
+        std::int32_t first = 0;
+        std::int32_t last = 0;
+        std::int64_t target = 0;
+    };
+    std::vector<Run> runs_;
 };
 
 } // namespace combar
