@@ -25,7 +25,10 @@ void ReadOptText(std::string_view text, EmfOptions& options, std::ostream* conso
         if (trimmed.empty()) continue;
         const auto space = trimmed.find(' ');
         if (space == std::string_view::npos) {
-            if (console) *console << "Ignored unrecognized option (no space): \"" << trimmed << "\"\n";
+            // A known key alone is how an empty text option is written (the title, by default): the
+            // line leaves the option at its default and is not worth a message on every load.
+            if (console && options.FindOption(trimmed) < 0)
+                *console << "Ignored unrecognized option (no space): \"" << trimmed << "\"\n";
             continue;
         }
         const int number = options.FindOption(trimmed.substr(0, space));

@@ -152,7 +152,8 @@ std::string FormatOptionLine(const TEMFOption& record);
 std::string OptFileName(const std::string& map_file_name);
 
 // Applies the lines of the map's OPT file in order. Lines that cannot be used are skipped; when
-// `console` is given each gets its "Ignored ..." line there. False (with `message`) when the file
+// `console` is given each gets its "Ignored ..." line there, except a known key standing alone (an empty
+// text option as WriteOptFile writes it). False (with `message`) when the file
 // cannot be read.
 [[nodiscard]] bool ReadOptFile(const std::string& map_file_name, EmfOptions& options, std::ostream* console,
                                std::string& message);

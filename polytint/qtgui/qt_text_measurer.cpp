@@ -14,7 +14,11 @@ QFont ToQFont(const FontOp& font) {
 }
 
 TextMetrics QtTextMeasurer::Measure(const FontOp& font, std::u16string_view text) {
-    const QFontMetrics metrics(ToQFont(font));
+    if (!metrics_ || !(font == last_font_)) {
+        metrics_.emplace(ToQFont(font));
+        last_font_ = font;
+    }
+    const QFontMetrics& metrics = *metrics_;
     TextMetrics result;
     result.advances.reserve(text.size());
     std::int32_t total = 0;

@@ -4,6 +4,8 @@
 #include "picture.hpp"
 
 #include <QFont>
+#include <QFontMetrics>
+#include <optional>
 
 namespace polytint {
 
@@ -13,6 +15,11 @@ QFont ToQFont(const FontOp& font);
 class QtTextMeasurer final : public TextMeasurer {
 public:
     TextMetrics Measure(const FontOp& font, std::u16string_view text) override;
+
+private:
+    // A picture measures thousands of labels in one font: keep the metrics of the last one.
+    FontOp last_font_;
+    std::optional<QFontMetrics> metrics_;
 };
 
 } // namespace polytint

@@ -101,7 +101,6 @@ TEST(OptFile, ReadsLinesAndReportsIgnoredOnes) {
     EXPECT_EQ(console.str(), "Ignored undecipherable option: \"UseGreys 1\"\n"
                              "Ignored unrecognized option: \"Bogus 3\"\n"
                              "Ignored unrecognized option (no space): \"Alone\"\n"
-                             "Ignored unrecognized option (no space): \"Title\"\n"
                              "Ignored undecipherable option: \"FontSize 12x\"\n");
 
     test::TempFolder folder;
