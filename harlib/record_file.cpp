@@ -253,6 +253,7 @@ Status RecordFile::Flush() {
 
 Status RecordFile::Write(std::span<const std::byte> src) {
     if (fd_ < 0 || !writing_ || write_failed_) return Status::error(kWriteError);
+    if (src.empty()) return Status::ok();
     if (end_ + src.size() > buffer_capacity_) EnsureBuffer(end_ + src.size());
     if (end_ + src.size() <= buffer_capacity_) {
         std::memcpy(buffer_.get() + end_, src.data(), src.size());

@@ -398,7 +398,7 @@ TEST(GetHead, DamageIsReported) {
     }
 }
 
-TEST(OpenLaheyFile, PositionsAtFirstRecordAndSetsSkipByReadingOnlyForHugeFiles) {
+TEST(OpenLaheyFile, PositionsAtFirstRecord) {
     for (const bool fujitsu : {true, false}) {
         TempDir dir;
         const std::string path = WriteFile(dir.file("o.har"), File(fujitsu, {kName, Pattern(7)}));
@@ -410,6 +410,32 @@ TEST(OpenLaheyFile, PositionsAtFirstRecordAndSetsSkipByReadingOnlyForHugeFiles) 
         auto first = har::ReadLaheyRec(file, fujitsu);
         ASSERT_TRUE(first);
         EXPECT_EQ(ToVector(*first), kName);
+    }
+}
+
+// Files of 2,097,151 KB or more are skipped through by reading (the size counted in whole KB).
+TEST(OpenLaheyFile, SkipByReadingFromTheSizeInWholeKB) {
+    struct Case {
+        const char* name;
+        std::int64_t size;
+        bool by_reading;
+    };
+    const Case cases[] = {
+        {"just_under", 2097151LL * 1024 - 1, false},
+        {"at_threshold", 2097151LL * 1024, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const Bytes start = File(true, {kName, Pattern(1), Pattern(2), Pattern(3), Pattern(5)});
+        const std::int64_t data = c.size - std::int64_t(start.size()) - 8;
+        const std::string path = WriteFile(dir.file("huge.har"), Cat({start, Le32(data)}));
+        AppendHoleThen(path, data, Le32(data));
+        ASSERT_EQ(std::int64_t(std::filesystem::file_size(path)), c.size);
+        RecordFile file;
+        auto flavour = har::OpenLaheyFile(file, path);
+        ASSERT_TRUE(flavour) << flavour.message();
+        EXPECT_EQ(file.skip_by_reading(), c.by_reading);
     }
 }
 
