@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <system_error>
 
 namespace polytint {
@@ -52,14 +53,23 @@ std::string ResolveFileNameCase(const std::string& name) {
 }
 
 bool ReadWholeFile(const std::string& name, std::string& contents) {
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return false;
-    std::error_code ec;
-    const auto size = fs::file_size(name, ec);
     contents.clear();
-    if (!ec) contents.reserve(static_cast<std::size_t>(size));
-    contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"), &std::fclose);
+    if (!file) return false;
+    // Read in large blocks; the size on disk is only a hint (the file may grow or be a pipe).
+    std::size_t used = 0;
+    std::error_code ec;
+    const auto hint = fs::file_size(name, ec);
+    contents.resize(ec ? std::size_t{1} << 16 : static_cast<std::size_t>(hint) + 1);
+    for (;;) {
+        if (used == contents.size()) contents.resize(contents.size() * 2);
+        const std::size_t got = std::fread(contents.data() + used, 1, contents.size() - used, file.get());
+        used += got;
+        if (got == 0) break;
+    }
+    const bool failed = std::ferror(file.get()) != 0;
+    contents.resize(used);
+    return !failed;
 }
 
 bool WriteWholeFile(const std::string& name, std::string_view contents, std::string& message) {

@@ -4,6 +4,7 @@
 #include "text_encoding.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace polytint {
 namespace {
@@ -17,17 +18,18 @@ public:
         ++counter_;
         if (AtEnd()) return {};
         const std::size_t start = pos_;
-        const std::size_t n = text_.size();
-        std::size_t end = start;
-        while (end < n && text_[end] != '\n' && text_[end] != '\r') ++end;
-        pos_ = end;
-        if (pos_ < n && text_[pos_] == '\r') {
-            ++pos_;
-            if (pos_ < n && text_[pos_] == '\n') ++pos_;
-        } else if (pos_ < n) {
-            ++pos_;
+        const char* base = text_.data() + start;
+        const std::size_t remaining = text_.size() - start;
+        const auto* lf = static_cast<const char*>(std::memchr(base, '\n', remaining));
+        const std::size_t length = lf ? static_cast<std::size_t>(lf - base) : remaining;
+        if (const auto* cr = static_cast<const char*>(std::memchr(base, '\r', length))) {
+            const std::size_t end = start + static_cast<std::size_t>(cr - base);
+            pos_ = end + 1;
+            if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+            return text_.substr(start, end - start);
         }
-        return text_.substr(start, end - start);
+        pos_ = start + length + (lf ? 1 : 0);
+        return text_.substr(start, length);
     }
     std::int64_t counter() const { return counter_; }
 
