@@ -1,16 +1,16 @@
 #include "har_read_v3.hpp"
 
+#include "byte_order.hpp"
+#include "fortran_records.hpp"
+#include "har_read.hpp"
+#include "re_details.hpp"
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <string_view>
-
-#include "byte_order.hpp"
-#include "fortran_records.hpp"
-#include "har_read.hpp"
-#include "re_details.hpp"
 
 namespace har {
 namespace {
@@ -19,13 +19,19 @@ constexpr std::array<std::string_view, 8> V3TypeWords = {"rl", "dl", "re", "de",
 constexpr std::int64_t MaxInt32 = std::numeric_limits<std::int32_t>::max();
 
 // Bytes of one value in the file, by the first letter of the type word.
-constexpr std::int64_t ValueSize(char kind) { return kind == 'd' ? 8 : 4; }
+constexpr std::int64_t ValueSize(char kind) {
+    return kind == 'd' ? 8 : 4;
+}
 
 bool IsV3TypeWord(std::string_view word) {
     return std::find(V3TypeWords.begin(), V3TypeWords.end(), word) != V3TypeWords.end();
 }
-bool HasSetInfo(std::string_view word) { return word == "re" || word == "de" || word == "ie"; }
-char KindOf(std::string_view word) { return word.empty() ? '\0' : word[0]; }
+bool HasSetInfo(std::string_view word) {
+    return word == "re" || word == "de" || word == "ie";
+}
+char KindOf(std::string_view word) {
+    return word.empty() ? '\0' : word[0];
+}
 
 std::string Quoted(std::string_view text) {
     std::string out(1, '"');
@@ -58,7 +64,8 @@ Result<std::int64_t> CountOf(std::span<const std::int64_t> sizes) {
 }
 
 // A hostile file may announce any size; what it announces must at least be present in it.
-Status CheckPresent(const RecordFile& file, std::int64_t count, std::int64_t item_bytes, std::string_view what) {
+Status CheckPresent(const RecordFile& file, std::int64_t count, std::int64_t item_bytes,
+                    std::string_view what) {
     const std::int64_t left = file.remaining();
     if (left >= 0 && count * item_bytes > left)
         return Status::error("V3 array of " + std::to_string(count) + " " + std::string(what) + " needs " +
@@ -78,11 +85,13 @@ Result<std::int64_t> ReadV3ArrayStart(RecordFile& file, bool IsFujitsu, std::str
     if (!shape) return std::move(shape).status();
     const std::int32_t n = LoadI32LE(shape->ints.data() + 8);
     if (n < 0 || n > MaxV3Dims)
-        return Status::error("V3 array with " + std::to_string(n) + " sizes; max is " + std::to_string(MaxV3Dims));
+        return Status::error("V3 array with " + std::to_string(n) + " sizes; max is " +
+                             std::to_string(MaxV3Dims));
     if (shape->elements.size() < std::size_t(8 * n))
         return Status::error("V3 array size record too short for " + std::to_string(n) + " sizes");
     std::array<std::int64_t, MaxV3Dims> sizes{};
-    for (std::int32_t i = 0; i < n; ++i) sizes[std::size_t(i)] = LoadI64LE(shape->elements.data() + 8 * i);
+    for (std::int32_t i = 0; i < n; ++i)
+        sizes[std::size_t(i)] = LoadI64LE(shape->elements.data() + 8 * i);
     return CountOf(std::span(sizes.data(), std::size_t(n)));
 }
 
@@ -143,8 +152,8 @@ Status ReadHAV3Info(RecordFile& file, bool IsFujitsu, HeaderRec& header) {
     if (!widths) return fail(std::move(widths).status());
     if (widths->ints[1] < 5) return fail(Status::error("expected Ints^[1]>=5"));
     V3Limits limits{widths->ints[2], widths->ints[3], widths->ints[4], widths->ints[5], widths->ints[6]};
-    for (std::int32_t w : {limits.header_name, limits.long_name, limits.set_name, limits.set_element,
-                           limits.coefficient_name})
+    for (std::int32_t w :
+         {limits.header_name, limits.long_name, limits.set_name, limits.set_element, limits.coefficient_name})
         if (w < 0) return fail(Status::error("Negative V3 width " + std::to_string(w)));
     header.V3Lims = limits;
 
@@ -169,17 +178,18 @@ Status ReadHAV3Info(RecordFile& file, bool IsFujitsu, HeaderRec& header) {
     info.V3StoreMethod = CleanSetName(texts.substr(2, 4));
     info.V3NumDims = LoadI32LE(type->ints.data() + 6);
     if (info.V3NumDims < 0 || info.V3NumDims > MaxV3Dims)
-        return fail(Status::error("Number of V3 dimensions " + std::to_string(info.V3NumDims) + " is outside 0.." +
-                                  std::to_string(MaxV3Dims)));
+        return fail(Status::error("Number of V3 dimensions " + std::to_string(info.V3NumDims) +
+                                  " is outside 0.." + std::to_string(MaxV3Dims)));
     if (type->elements.size() < std::size_t(8 * info.V3NumDims))
-        return fail(Status::error("V3 type record too short for " + std::to_string(info.V3NumDims) + " sizes"));
+        return fail(
+            Status::error("V3 type record too short for " + std::to_string(info.V3NumDims) + " sizes"));
     for (int k = 1; k <= LenIntsArr; ++k) {
         std::int64_t size = 1;
         if (k <= info.V3NumDims) {
             size = LoadI64LE(type->elements.data() + 8 * (k - 1));
             if (size < 0 || size > MaxInt32)
-                return fail(Status::error("V3 size " + std::to_string(size) + " of dimension " + std::to_string(k) +
-                                          " is outside 0..2147483647"));
+                return fail(Status::error("V3 size " + std::to_string(size) + " of dimension " +
+                                          std::to_string(k) + " is outside 0..2147483647"));
         }
         info.V3SizeArrayI8[k] = size;
         info.V3SizeArrayI4[k] = std::int32_t(size);
@@ -224,8 +234,8 @@ Status GetHeaderDetailsV3(RecordFile& file, bool IsFujitsu, HeaderRec& header) {
 
     auto v1_type = CouldBeV1Header(header.V3Info, header.V3Lims);
     if (!v1_type)
-        return Status::error("Cannnot yet process this V3 Data Type " + Quoted(word) + " at header " + header.Name +
-                             "\n" + v1_type.message() + "\n" +
+        return Status::error("Cannnot yet process this V3 Data Type " + Quoted(word) + " at header " +
+                             header.Name + "\n" + v1_type.message() + "\n" +
                              "You may need a later program version to read this file");
     header.HeadType = *v1_type;
     SetDimsFromV3(header);
@@ -314,7 +324,8 @@ Status TransferV3Data(HeaderRec& header, const std::string& v1_type, V3Values& v
         if (auto st = AllocArr(header.IntArr, dim1, dim2); !st) return fail(std::move(st));
         std::size_t next = 0;
         for (std::int64_t i2 = 1; i2 <= dim2; ++i2)
-            for (std::int64_t i1 = 1; i1 <= dim1; ++i1) header.IntArr.at(i1, i2) = values.ints[next++];
+            for (std::int64_t i1 = 1; i1 <= dim1; ++i1)
+                header.IntArr.at(i1, i2) = values.ints[next++];
         return Status::ok();
     }
     if (auto st = AllocMat7(header.HeadMat, dims); !st) return fail(std::move(st));
@@ -329,7 +340,8 @@ Status ReadHeaderDataV3(RecordFile& file, bool IsFujitsu, HeaderRec& header) {
     const std::string word = header.V3Info.V3DType;
     const char kind = KindOf(word);
     if (kind != 'i' && kind != 'r' && kind != 'd')
-        return Status::error("Cannot convert this header " + header.Name + " type " + word + " to V1").tag(tag);
+        return Status::error("Cannot convert this header " + header.Name + " type " + word + " to V1")
+            .tag(tag);
 
     auto values = ReadV3Data(file, IsFujitsu, word);
     if (!values) return std::move(values).status().tag(tag);
@@ -341,7 +353,8 @@ Status ReadHeaderDataV3(RecordFile& file, bool IsFujitsu, HeaderRec& header) {
     header.HasSetInfo = HasSetInfo(word);
     header.IsRealData = kind == 'r' || kind == 'd';
     std::int64_t elements = 1;
-    for (int k = 1; k <= header.Dims[0]; ++k) elements *= header.Dims[std::size_t(8 - k)];
+    for (int k = 1; k <= header.Dims[0]; ++k)
+        elements *= header.Dims[std::size_t(8 - k)];
     header.NumElms = elements;
     return Status::ok();
 }
@@ -372,10 +385,12 @@ Status GetHarStringsV3(RecordFile& file, PStrVec& strings, std::int64_t count, s
         if (!rec) return fail(std::move(rec).status());
         const std::int64_t here = rec->amount / width;
         if (here > count - done) return fail(Status::error("Too many strings in 1C record"));
-        if (std::int64_t(rec->data.size()) < here * width) return fail(Status::error("1C record wrong length"));
+        if (std::int64_t(rec->data.size()) < here * width)
+            return fail(Status::error("1C record wrong length"));
         for (std::int64_t i = 0; i < here; ++i) {
             std::string_view text = AsText(rec->data.subspan(std::size_t(i * width), keep));
-            while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
+            while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32)
+                text.remove_suffix(1);
             strings[std::size_t(done + i + 1)] = std::string(text);
         }
         done += here;

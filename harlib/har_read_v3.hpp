@@ -11,13 +11,13 @@
 //   at least one integer; for "re", "de", "ie" the set information; then the values as a V3 array.
 // A V3 array is a record of exactly 4 bytes, a record with a 64-bit integer, a count n and n 64-bit
 // sizes, then value records of three 64-bit integers (last-record flag, amount, unused) and the values.
-#include <cstdint>
-#include <string>
-
 #include "header_rec.hpp"
 #include "record_file.hpp"
 #include "status.hpp"
 #include "vectors.hpp"
+
+#include <cstdint>
+#include <string>
 
 namespace har {
 
@@ -42,10 +42,10 @@ Status GetHeaderDetailsV3(RecordFile& file, bool IsFujitsu, HeaderRec& header);
 
 // The values of a V3 array, in file order (dimension 1 fastest), from index 0.
 struct V3Values {
-    LongIntVec ints;              // "i" words
-    SingleVec reals;              // "r" and "d" words, 64-bit values rounded to 32 bits
+    LongIntVec ints; // "i" words
+    SingleVec reals; // "r" and "d" words, 64-bit values rounded to 32 bits
     std::int64_t count = 0;
-    std::int64_t bad_count = 0;   // infinities and NaNs replaced by 424242.0
+    std::int64_t bad_count = 0; // infinities and NaNs replaced by 424242.0
 };
 
 // Reads the V3 array that holds a header's values. The number of values must fit in 32 bits and in

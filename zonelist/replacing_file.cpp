@@ -20,7 +20,9 @@ std::string FileError(std::string_view what, const std::filesystem::path& path, 
 
 } // namespace
 
-ReplacingFile::~ReplacingFile() { Discard(); }
+ReplacingFile::~ReplacingFile() {
+    Discard();
+}
 
 bool ReplacingFile::Open(const std::filesystem::path& target, std::string& error) {
     Discard();

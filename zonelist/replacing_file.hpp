@@ -9,7 +9,7 @@ namespace zonelist {
 // in the target's folder; Commit renames it over the target in one step. Until then an existing target
 // is left as it was, and a file that is never committed is removed, so a failed run leaves nothing new.
 class ReplacingFile {
-public:
+  public:
     ReplacingFile() = default;
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -30,7 +30,7 @@ public:
 
     const std::filesystem::path& TempPath() const { return temp_; }
 
-private:
+  private:
     bool Flush();
 
     std::filesystem::path target_;

@@ -1,12 +1,12 @@
 #include "zonelist.hpp"
 
-#include <filesystem>
-#include <string>
-#include <system_error>
-
 #include "harlib/har_read.hpp"
 #include "harlib/header_rec.hpp"
 #include "replacing_file.hpp"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace zonelist {
 namespace {

@@ -1,15 +1,14 @@
 // Reading of V3-layout headers into the V1 model: accepted type words, value conversion, set
 // information, the refusals, and hostile sizes. Fixtures come from the test-side V3 writer.
+#include "checked_memory.hpp"
 #include "har_read.hpp"
 #include "har_read_v3.hpp"
-#include "checked_memory.hpp"
 #include "v3_fixture.hpp"
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -48,7 +47,8 @@ ReadOutcome ReadNamed(const File& file, const std::string& name) {
 
 std::vector<float> Floats(std::initializer_list<double> values) {
     std::vector<float> out;
-    for (double v : values) out.push_back(float(v));
+    for (double v : values)
+        out.push_back(float(v));
     return out;
 }
 
@@ -60,13 +60,15 @@ struct AcceptCase {
     std::string type;                 // HeadType after reading
     std::array<std::int32_t, 8> dims; // Dims[0..7]
     bool has_set_info;
-    std::vector<float> reals;         // HeadMat values in file order ("RE")
-    std::vector<std::int32_t> ints;   // IntArr in column order ("2I")
-    std::vector<std::string> set_names;               // SetNames of slots 7, 6, ...
-    std::vector<std::vector<std::string>> elements;   // SetElements[1..] of slots 7, 6, ...
+    std::vector<float> reals;                       // HeadMat values in file order ("RE")
+    std::vector<std::int32_t> ints;                 // IntArr in column order ("2I")
+    std::vector<std::string> set_names;             // SetNames of slots 7, 6, ...
+    std::vector<std::vector<std::string>> elements; // SetElements[1..] of slots 7, 6, ...
 };
 
-void PrintTo(const AcceptCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AcceptCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 V3Header Make(std::string type, std::vector<std::int64_t> sizes, std::vector<double> values) {
     V3Header h;
@@ -92,24 +94,70 @@ const V3Dim kReg{"REG", 'k', {"north", "south"}, "", 0};
 const V3Dim kCom{"COM", 'k', {"agr", "man", "ser"}, "", 0};
 
 const std::vector<AcceptCase> kAcceptCases = {
-    {"rl_two_dims", Make("rl", {3, 2}, {1, 2, 3, 4, 5, 6}), "RE", {2, 1, 1, 1, 1, 1, 2, 3}, false,
-     Floats({1, 2, 3, 4, 5, 6}), {}, {"", ""}, {}},
+    {"rl_two_dims",
+     Make("rl", {3, 2}, {1, 2, 3, 4, 5, 6}),
+     "RE",
+     {2, 1, 1, 1, 1, 1, 2, 3},
+     false,
+     Floats({1, 2, 3, 4, 5, 6}),
+     {},
+     {"", ""},
+     {}},
     {"rl_no_dims", Make("rl", {}, {7.5}), "RE", {0, 1, 1, 1, 1, 1, 1, 1}, false, Floats({7.5}), {}, {}, {}},
-    {"rl_split_over_records", Split(Make("rl", {5}, {1, 2, 3, 4, 5}), 2), "RE", {1, 1, 1, 1, 1, 1, 1, 5}, false,
-     Floats({1, 2, 3, 4, 5}), {}, {""}, {}},
-    {"dl_64bit_values", Make("dl", {4}, {0.1, 1e10, -2.5, 1.0 / 3.0}), "RE", {1, 1, 1, 1, 1, 1, 1, 4}, false,
-     Floats({0.1, 1e10, -2.5, 1.0 / 3.0}), {}, {""}, {}},
+    {"rl_split_over_records",
+     Split(Make("rl", {5}, {1, 2, 3, 4, 5}), 2),
+     "RE",
+     {1, 1, 1, 1, 1, 1, 1, 5},
+     false,
+     Floats({1, 2, 3, 4, 5}),
+     {},
+     {""},
+     {}},
+    {"dl_64bit_values",
+     Make("dl", {4}, {0.1, 1e10, -2.5, 1.0 / 3.0}),
+     "RE",
+     {1, 1, 1, 1, 1, 1, 1, 4},
+     false,
+     Floats({0.1, 1e10, -2.5, 1.0 / 3.0}),
+     {},
+     {""},
+     {}},
     {"re_three_dims_with_sets",
-     WithSets(Make("re", {2, 3, 2}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), "FLOW", {kReg, kCom, kReg}), "RE",
-     {3, 1, 1, 1, 1, 2, 3, 2}, true, Floats({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), {}, {"REG", "COM", "REG"},
+     WithSets(Make("re", {2, 3, 2}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), "FLOW", {kReg, kCom, kReg}),
+     "RE",
+     {3, 1, 1, 1, 1, 2, 3, 2},
+     true,
+     Floats({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}),
+     {},
+     {"REG", "COM", "REG"},
      {{"north", "south"}, {"agr", "man", "ser"}, {"north", "south"}}},
     {"de_with_single_element_dimension",
-     WithSets(Make("de", {3, 1}, {1.5, 2.5, 3.5}), "PRICE", {kCom, V3Dim{"REG", 'e', {}, "south", 2}}), "RE",
-     {2, 1, 1, 1, 1, 1, 1, 3}, true, Floats({1.5, 2.5, 3.5}), {}, {"COM", "south"}, {{"agr", "man", "ser"}, {"south"}}},
-    {"il_two_dims", Make("il", {4, 2}, {1, 2, 3, 4, 5, 6, 7, 8}), "2I", {2, 1, 1, 1, 1, 1, 2, 4}, false, {},
-     {1, 2, 3, 4, 5, 6, 7, 8}, {}, {}},
-    {"ie_with_set", WithSets(Make("ie", {2}, {-7, 9}), "MAP", {kReg}), "2I", {1, 1, 1, 1, 1, 1, 1, 2}, true, {},
-     {-7, 9}, {}, {}},
+     WithSets(Make("de", {3, 1}, {1.5, 2.5, 3.5}), "PRICE", {kCom, V3Dim{"REG", 'e', {}, "south", 2}}),
+     "RE",
+     {2, 1, 1, 1, 1, 1, 1, 3},
+     true,
+     Floats({1.5, 2.5, 3.5}),
+     {},
+     {"COM", "south"},
+     {{"agr", "man", "ser"}, {"south"}}},
+    {"il_two_dims",
+     Make("il", {4, 2}, {1, 2, 3, 4, 5, 6, 7, 8}),
+     "2I",
+     {2, 1, 1, 1, 1, 1, 2, 4},
+     false,
+     {},
+     {1, 2, 3, 4, 5, 6, 7, 8},
+     {},
+     {}},
+    {"ie_with_set",
+     WithSets(Make("ie", {2}, {-7, 9}), "MAP", {kReg}),
+     "2I",
+     {1, 1, 1, 1, 1, 1, 1, 2},
+     true,
+     {},
+     {-7, 9},
+     {},
+     {}},
 };
 
 class V3Accept : public ::testing::TestWithParam<std::tuple<AcceptCase, bool>> {};
@@ -153,12 +201,14 @@ TEST_P(V3Accept, ReadsIntoV1Model) {
         EXPECT_EQ(h.Dim2, dim2);
         std::vector<std::int32_t> got;
         for (std::int32_t i2 = 1; i2 <= dim2; ++i2)
-            for (std::int32_t i1 = 1; i1 <= dim1; ++i1) got.push_back(h.IntArr.at(i1, i2));
+            for (std::int32_t i1 = 1; i1 <= dim1; ++i1)
+                got.push_back(h.IntArr.at(i1, i2));
         EXPECT_EQ(got, c.ints);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TypeWords, V3Accept, ::testing::Combine(::testing::ValuesIn(kAcceptCases), ::testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(TypeWords, V3Accept,
+                         ::testing::Combine(::testing::ValuesIn(kAcceptCases), ::testing::Bool()),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "_fujitsu" : "_lahey");
@@ -214,9 +264,13 @@ struct RefuseCase {
     std::string message;                         // the whole message ReadHeaderFromHarFile gives
 };
 
-void PrintTo(const RefuseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefuseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-std::vector<Bytes> RecordsOf(V3Header h) { return V3Records(h); }
+std::vector<Bytes> RecordsOf(V3Header h) {
+    return V3Records(h);
+}
 
 std::vector<Bytes> Replace(V3Header h, std::size_t index, const Rec& rec) {
     auto records = V3Records(h);
@@ -232,53 +286,94 @@ V3Header Widths(V3Header h, hartest::V3Widths w) {
 const std::string kTail = " [ReadHeaderFromHarFile:V3HD]";
 
 std::string NotYet(const std::string& word, const std::string& reason) {
-    return "At header V3HD\nCannnot yet process this V3 Data Type \"" + word + "\" at header V3HD\n" + reason +
-           " [CouldBeV1Header]\nYou may need a later program version to read this file [GetHeaderDetails]" + kTail;
+    return "At header V3HD\nCannnot yet process this V3 Data Type \"" + word + "\" at header V3HD\n" +
+           reason +
+           " [CouldBeV1Header]\nYou may need a later program version to read this file [GetHeaderDetails]" +
+           kTail;
 }
 
-std::string BadInfo(const std::string& reason) { return reason + " [ReadHAV3Info] [GetDesc] [GetHeaderDetails]" + kTail; }
+std::string BadInfo(const std::string& reason) {
+    return reason + " [ReadHAV3Info] [GetDesc] [GetHeaderDetails]" + kTail;
+}
 
-std::string BadData(const std::string& reason) { return reason + " [ReadV3Data] [ReadHeaderData:V3HD]" + kTail; }
+std::string BadData(const std::string& reason) {
+    return reason + " [ReadV3Data] [ReadHeaderData:V3HD]" + kTail;
+}
 
-// The data records of a one-value "rl" header start at this position.
+std::string SetNames(const std::string& reason) {
+    return "At header V3HD\n" + reason + " [GetHarStrings] [GetOrgREData] [GetREData] [GetHeaderDetails]" +
+           kTail;
+}
+
+// The data records of an "rl" header start at this position; for an "re" header with one known set,
+// the set record is here, followed by the three records of its element names.
 constexpr std::size_t kData = hartest::kV3FirstAfterHead;
 
 const std::vector<RefuseCase> kRefuseCases = {
-    {"cl_string_type", [] { return RecordsOf(Make("cl", {2}, {})); }, NotYet("cl", "v3 string type not yet supported")},
-    {"ce_string_type", [] { return RecordsOf(Make("ce", {2}, {})); }, NotYet("ce", "v3 string type not yet supported")},
-    {"il_three_dims", [] { return RecordsOf(Make("il", {2, 2, 2}, {1, 2, 3, 4, 5, 6, 7, 8})); },
+    {"cl_string_type", [] { return RecordsOf(Make("cl", {2}, {})); },
+     NotYet("cl", "v3 string type not yet supported")},
+    {"ce_string_type", [] { return RecordsOf(Make("ce", {2}, {})); },
+     NotYet("ce", "v3 string type not yet supported")},
+    {"il_three_dims",
+     [] {
+         return RecordsOf(Make("il", {2, 2, 2}, {1, 2, 3, 4, 5, 6, 7, 8}));
+     },
      NotYet("il", "Number of dimensions 3 exceeds current limit=2")},
-    {"long_name_width_80", [] { return RecordsOf(Widths(Make("rl", {1}, {1}), {12, 80, 12, 12, 12})); },
+    {"long_name_width_80",
+     [] {
+         return RecordsOf(Widths(Make("rl", {1}, {1}), {12, 80, 12, 12, 12}));
+     },
      NotYet("rl", "Longname length 80 exceeds current limit=70")},
-    {"coefficient_width_13", [] { return RecordsOf(Widths(Make("rl", {1}, {1}), {12, 70, 12, 12, 13})); },
+    {"coefficient_width_13",
+     [] {
+         return RecordsOf(Widths(Make("rl", {1}, {1}), {12, 70, 12, 12, 13}));
+     },
      NotYet("rl", "Coefficient name length 13 exceeds current limit=12")},
-    {"set_name_width_20", [] { return RecordsOf(Widths(Make("rl", {1}, {1}), {12, 70, 20, 12, 12})); },
+    {"set_name_width_20",
+     [] {
+         return RecordsOf(Widths(Make("rl", {1}, {1}), {12, 70, 20, 12, 12}));
+     },
      NotYet("rl", "Set name length 20 exceeds current limit=12")},
-    {"element_width_13", [] { return RecordsOf(Widths(Make("rl", {1}, {1}), {12, 70, 12, 13, 12})); },
+    {"element_width_13",
+     [] {
+         return RecordsOf(Widths(Make("rl", {1}, {1}), {12, 70, 12, 13, 12}));
+     },
      NotYet("rl", "Set element length 13 exceeds current limit=12")},
     {"unknown_type_word", [] { return RecordsOf(Make("xl", {1}, {1})); },
      "At header V3HD\nUnrecognized V3 Data Type xl [GetHeaderDetails]" + kTail},
-    {"rl_eight_dims", [] { return RecordsOf(Make("rl", {1, 1, 1, 1, 1, 1, 1, 2}, {1, 2})); },
+    {"rl_eight_dims",
+     [] {
+         return RecordsOf(Make("rl", {1, 1, 1, 1, 1, 1, 1, 2}, {1, 2}));
+     },
      "Too many dimensions [TransferV3Data] [ReadHeaderData:V3HD]" + kTail},
     {"re_eight_dims_known_sets",
      [] {
          std::vector<V3Dim> dims;
-         for (int k = 1; k <= 8; ++k) dims.push_back(V3Dim{"S" + std::to_string(k), 'k', {"a"}, "", 0});
+         for (int k = 1; k <= 8; ++k)
+             dims.push_back(V3Dim{"S" + std::to_string(k), 'k', {"a"}, "", 0});
          dims.back().elements = {"a", "b"};
          return RecordsOf(WithSets(Make("re", {1, 1, 1, 1, 1, 1, 1, 2}, {1, 2}), "C", dims));
      },
      "Too many dimensions [TransferV3Data] [ReadHeaderData:V3HD]" + kTail},
     {"width_count_below_5",
-     [] { return Replace(Make("rl", {1}, {1}), hartest::kV3Widths, Body().i32s({4, 12, 70, 12, 12, 12})); },
+     [] {
+         return Replace(Make("rl", {1}, {1}), hartest::kV3Widths, Body().i32s({4, 12, 70, 12, 12, 12}));
+     },
      BadInfo("expected Ints^[1]>=5")},
     {"widths_record_short",
-     [] { return Replace(Make("rl", {1}, {1}), hartest::kV3Widths, Body().i32s({5, 12, 70, 12, 12})); },
+     [] {
+         return Replace(Make("rl", {1}, {1}), hartest::kV3Widths, Body().i32s({5, 12, 70, 12, 12}));
+     },
      BadInfo("Record too Short 24/28 [GetRecBuf]")},
     {"negative_width",
-     [] { return Replace(Make("rl", {1}, {1}), hartest::kV3Widths, Body().i32s({5, -1, 70, 12, 12, 12})); },
+     [] {
+         return Replace(Make("rl", {1}, {1}), hartest::kV3Widths, Body().i32s({5, -1, 70, 12, 12, 12}));
+     },
      BadInfo("Negative V3 width -1")},
     {"no_following_records",
-     [] { return Replace(Make("rl", {1}, {1}), hartest::kV3Count, Body().i32s({0, 0})); },
+     [] {
+         return Replace(Make("rl", {1}, {1}), hartest::kV3Count, Body().i32s({0, 0}));
+     },
      BadInfo("Expect 1 record here")},
     {"sixteen_sizes",
      [] {
@@ -291,8 +386,7 @@ const std::vector<RefuseCase> kRefuseCases = {
                         Body().str("rl", 2).str("FULL", 4).i32(1).i64(std::int64_t(1) << 32));
      },
      BadInfo("V3 size 4294967296 of dimension 1 is outside 0..2147483647")},
-    {"data_start_not_4_bytes",
-     [] { return Replace(Make("rl", {1}, {1}), kData, Body().i32(0).i32(0)); },
+    {"data_start_not_4_bytes", [] { return Replace(Make("rl", {1}, {1}), kData, Body().i32(0).i32(0)); },
      BadData("Expect 4 bytes start of V3 1C data")},
     {"more_values_than_announced",
      [] {
@@ -300,14 +394,19 @@ const std::vector<RefuseCase> kRefuseCases = {
      },
      BadData("More values in V3 array than its 2")},
     {"fewer_values_than_announced",
-     [] { return Replace(Make("rl", {2}, {1, 2}), kData + 2, Body().i64(1).i64(1).i64(0).f32(1)); },
+     [] {
+         return Replace(Make("rl", {2}, {1, 2}), kData + 2, Body().i64(1).i64(1).i64(0).f32(1));
+     },
      BadData("Too few values in V3 array: 1 of 2")},
     {"value_record_shorter_than_amount",
-     [] { return Replace(Make("dl", {2}, {1, 2}), kData + 2, Body().i64(1).i64(2).i64(0).f32(1).f32(2)); },
+     [] {
+         return Replace(Make("dl", {2}, {1, 2}), kData + 2, Body().i64(1).i64(2).i64(0).f32(1).f32(2));
+     },
      BadData("V3 record too short for 2 values")},
     {"product_beyond_32_bits",
      [] {
-         return Replace(Make("rl", {65536, 65536}, {}), kData + 1, Body().i64(0).i32(2).i64(65536).i64(65536));
+         return Replace(Make("rl", {65536, 65536}, {}), kData + 1,
+                        Body().i64(0).i32(2).i64(65536).i64(65536));
      },
      BadData("V3 array size 65536*65536 does not fit in 32 bits")},
     {"values_not_in_file",
@@ -324,6 +423,29 @@ const std::vector<RefuseCase> kRefuseCases = {
          return records;
      },
      "V3 array holds 2 values but header V3HD has 3 [TransferV3Data] [ReadHeaderData:V3HD]" + kTail},
+    {"set_names_start_not_4_bytes",
+     [] {
+         return Replace(WithSets(Make("re", {2}, {1, 2}), "C", {kReg}), kData + 1, Body().i32(0).i32(0));
+     },
+     SetNames("Expected 4 bytes start of V3 1C data")},
+    {"set_names_count_differs_from_size",
+     [] {
+         return Replace(WithSets(Make("re", {2}, {1, 2}), "C", {kReg}), kData + 2,
+                        Body().i64(0).i32(1).i64(3));
+     },
+     SetNames("Expected 2 strings in record, but found 3")},
+    {"set_names_more_than_announced",
+     [] {
+         return Replace(WithSets(Make("re", {2}, {1, 2}), "C", {kReg}), kData + 3,
+                        Body().i64(1).i64(36).i64(0).str("a", 12).str("b", 12).str("c", 12));
+     },
+     SetNames("Too many strings in 1C record")},
+    {"set_names_fewer_than_announced",
+     [] {
+         return Replace(WithSets(Make("re", {2}, {1, 2}), "C", {kReg}), kData + 3,
+                        Body().i64(1).i64(12).i64(0).str("a", 12));
+     },
+     SetNames("Too few strings in 1C record")},
     {"set_elements_not_in_file",
      [] {
          V3Header h = WithSets(Make("re", {50000000}, {}), "C", {V3Dim{"BIG", 'k', {}, "", 0}});
@@ -375,8 +497,10 @@ TEST(V3Read, CouldBeV1HeaderChecksInOrder) {
               "Number of dimensions 18 exceeds current limit=17 [CouldBeV1Header]");
     info.V3NumDims = 2;
     info.V3DType = "zz";
-    EXPECT_EQ(har::CouldBeV1Header(info, limits).message(), "unrecognized v3 data type \"zz\" [CouldBeV1Header]");
-    for (auto [word, v1] : {std::pair{"rl", "RL"}, {"dl", "RL"}, {"re", "RE"}, {"de", "RE"}, {"il", "2I"}, {"ie", "2I"}}) {
+    EXPECT_EQ(har::CouldBeV1Header(info, limits).message(),
+              "unrecognized v3 data type \"zz\" [CouldBeV1Header]");
+    for (auto [word, v1] :
+         {std::pair{"rl", "RL"}, {"dl", "RL"}, {"re", "RE"}, {"de", "RE"}, {"il", "2I"}, {"ie", "2I"}}) {
         info.V3DType = word;
         auto type = har::CouldBeV1Header(info, limits);
         ASSERT_TRUE(type) << word;

@@ -30,18 +30,18 @@ struct V3Dim {
 };
 
 struct V3Header {
-    std::string name;          // also written into the 4-byte name record
-    std::string type = "rl";   // "rl", "dl", "re", "de", "il", "ie", "cl", "ce" (or anything, for refusals)
+    std::string name;        // also written into the 4-byte name record
+    std::string type = "rl"; // "rl", "dl", "re", "de", "il", "ie", "cl", "ce" (or anything, for refusals)
     std::string storage = "FULL";
     std::string long_name = "v3 array";
     std::vector<std::int64_t> sizes;
     V3Widths widths;
 
-    std::string coefficient;   // set information, written for "?e" types
+    std::string coefficient; // set information, written for "?e" types
     std::vector<V3Dim> dims;
     std::int32_t sets_to_read = -1; // -1: counted from `dims`
 
-    std::vector<double> values;     // "r"/"d" types; "i" types write them as 32-bit integers
+    std::vector<double> values;        // "r"/"d" types; "i" types write them as 32-bit integers
     std::size_t values_per_record = 0; // 0: all values in one record
 };
 
@@ -71,7 +71,8 @@ namespace v3detail {
 
 inline std::int64_t Product(const std::vector<std::int64_t>& sizes) {
     std::int64_t n = 1;
-    for (auto s : sizes) n *= s;
+    for (auto s : sizes)
+        n *= s;
     return n;
 }
 
@@ -80,7 +81,8 @@ inline void ArrayStart(std::vector<Bytes>& out, const std::vector<std::int64_t>&
     out.push_back(Body().i32(0).bytes());
     Rec shape;
     shape.raw("    ").i64(0).i32(std::int32_t(sizes.size()));
-    for (auto s : sizes) shape.i64(s);
+    for (auto s : sizes)
+        shape.i64(s);
     out.push_back(shape.bytes());
 }
 
@@ -88,7 +90,8 @@ inline void StringArray(std::vector<Bytes>& out, const std::vector<std::string>&
     ArrayStart(out, {std::int64_t(items.size())});
     Rec r;
     r.raw("    ").i64(1).i64(std::int64_t(items.size()) * width).i64(0);
-    for (const auto& s : items) r.str(s, std::size_t(width));
+    for (const auto& s : items)
+        r.str(s, std::size_t(width));
     out.push_back(r.bytes());
 }
 
@@ -102,7 +105,8 @@ inline std::vector<Bytes> V3Records(const V3Header& h) {
 
     Rec desc;
     desc.raw("    ").str("03", 2).str(h.storage, 4).str(h.long_name, 70).i32(std::int32_t(h.sizes.size()));
-    for (auto s : h.sizes) desc.i32(std::int32_t(s));
+    for (auto s : h.sizes)
+        desc.i32(std::int32_t(s));
     out.push_back(desc.bytes());
 
     const V3Widths& w = h.widths;
@@ -114,7 +118,8 @@ inline std::vector<Bytes> V3Records(const V3Header& h) {
 
     Rec type;
     type.raw("    ").str(h.type, 2).str(h.storage, 4).i32(std::int32_t(h.sizes.size()));
-    for (auto s : h.sizes) type.i64(s);
+    for (auto s : h.sizes)
+        type.i64(s);
     out.push_back(type.bytes());
 
     out.push_back(Body().str(h.long_name, std::size_t(w.long_name)).bytes());
@@ -127,7 +132,8 @@ inline std::vector<Bytes> V3Records(const V3Header& h) {
             if (d.status == 'e') ++named;
             if (d.status != 'k') continue;
             bool repeat = false;
-            for (const auto& s : seen) repeat = repeat || s == d.set;
+            for (const auto& s : seen)
+                repeat = repeat || s == d.set;
             if (!repeat) {
                 ++sets;
                 seen.push_back(d.set);
@@ -140,8 +146,10 @@ inline std::vector<Bytes> V3Records(const V3Header& h) {
             .i32(std::int32_t(h.dims.size()))
             .str(h.coefficient, std::size_t(w.coefficient))
             .i32(-1);
-        for (const auto& d : h.dims) info.str(d.set, std::size_t(w.set_name));
-        for (const auto& d : h.dims) info.u8(std::uint8_t(d.status));
+        for (const auto& d : h.dims)
+            info.str(d.set, std::size_t(w.set_name));
+        for (const auto& d : h.dims)
+            info.u8(std::uint8_t(d.status));
         for (std::size_t j = 0; j < h.dims.size(); ++j) {
             const auto& d = h.dims[j];
             info.i64(d.status == 'e' ? d.size : (j < h.sizes.size() ? h.sizes[j] : 1));
@@ -155,7 +163,8 @@ inline std::vector<Bytes> V3Records(const V3Header& h) {
         for (const auto& d : h.dims) {
             if (d.status != 'k') continue;
             bool repeat = false;
-            for (const auto& s : seen) repeat = repeat || s == d.set;
+            for (const auto& s : seen)
+                repeat = repeat || s == d.set;
             if (repeat) continue;
             seen.push_back(d.set);
             v3detail::StringArray(out, d.elements, w.element);
@@ -164,7 +173,8 @@ inline std::vector<Bytes> V3Records(const V3Header& h) {
 
     v3detail::ArrayStart(out, h.sizes);
     const char kind = h.type.empty() ? 'r' : h.type[0];
-    const std::size_t per = h.values_per_record ? h.values_per_record : std::max<std::size_t>(h.values.size(), 1);
+    const std::size_t per =
+        h.values_per_record ? h.values_per_record : std::max<std::size_t>(h.values.size(), 1);
     std::size_t done = 0;
     do {
         const std::size_t here = std::min(per, h.values.size() - done);
@@ -186,10 +196,13 @@ inline std::vector<Bytes> V3Records(const V3Header& h) {
 }
 
 inline File& AddRecords(File& file, const std::vector<Bytes>& records) {
-    for (const auto& r : records) file.add(r);
+    for (const auto& r : records)
+        file.add(r);
     return file;
 }
 
-inline File& AddV3(File& file, const V3Header& h) { return AddRecords(file, V3Records(h)); }
+inline File& AddV3(File& file, const V3Header& h) {
+    return AddRecords(file, V3Records(h));
+}
 
 } // namespace hartest

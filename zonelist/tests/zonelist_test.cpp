@@ -1,25 +1,22 @@
 // Zonelist on a table of cases, each run twice: as the real program in its own process (what a batch
 // file sees: standard output, standard error, exit code) and through Run in this process. Every case
 // also checks what is left on disk: the text file, an earlier file left as it was, no stray files.
+#include "v3_fixture.hpp"
 #include "zonelist.hpp"
 
-#include "v3_fixture.hpp"
-
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 #include <set>
+#include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -37,7 +34,9 @@ const std::string kUsage = "Zonelist: turns HAR headers AREG[1C] and REGM[2I] in
                            "  example:\n"
                            "Zonelist qarvel.har qarvel.txt\n";
 
-std::string ErrorReport(const std::string& message) { return "\nError: " + message + "\n\n" + kUsage; }
+std::string ErrorReport(const std::string& message) {
+    return "\nError: " + message + "\n\n" + kUsage;
+}
 
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -52,10 +51,13 @@ void WriteText(const fs::path& path, const std::string& text) {
 
 // The expected text file, CR LF line ends.
 std::string Listing(const std::vector<std::string>& names, const std::vector<int>& mapping) {
-    std::string out = std::to_string(names.size()) + "   ! number of aggregated regions, then their names\r\n";
-    for (const auto& n : names) out += n + "\r\n";
+    std::string out =
+        std::to_string(names.size()) + "   ! number of aggregated regions, then their names\r\n";
+    for (const auto& n : names)
+        out += n + "\r\n";
     out += std::to_string(mapping.size()) + "   ! number of old regions, followed by mapping\r\n";
-    for (int m : mapping) out += std::to_string(m) + "\r\n";
+    for (int m : mapping)
+        out += std::to_string(m) + "\r\n";
     return out;
 }
 
@@ -80,24 +82,40 @@ File Standard(bool fujitsu) {
 
 struct Case {
     const char* name;
-    std::function<std::optional<File>()> har;    // written as in.har when given
-    std::vector<std::string> args;               // "{har}", "{txt}", "{dir}" are replaced
-    std::optional<std::string> existing_text;    // out.txt before the run
+    std::function<std::optional<File>()> har; // written as in.har when given
+    std::vector<std::string> args;            // "{har}", "{txt}", "{dir}" are replaced
+    std::optional<std::string> existing_text; // out.txt before the run
     int code;
-    std::string out;                             // standard output
-    std::string err;                             // standard error
-    std::optional<std::string> text;             // out.txt after the run; nullopt: must not exist
+    std::string out;                 // standard output
+    std::string err;                 // standard error
+    std::optional<std::string> text; // out.txt after the run; nullopt: must not exist
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const std::vector<std::string> kTwoArgs = {"{har}", "{txt}"};
 const std::string kFinished = "Finished OK, created file: {txt}\n";
 const std::string kOld = "earlier good listing\r\n";
 
 const std::vector<Case> kCases = {
-    {"v1_new_fujitsu", [] { return Standard(true); }, kTwoArgs, {}, 0, kFinished, "", Listing(kNames, kMapping)},
-    {"v1_old_lahey", [] { return Standard(false); }, kTwoArgs, {}, 0, kFinished, "", Listing(kNames, kMapping)},
+    {"v1_new_fujitsu",
+     [] { return Standard(true); },
+     kTwoArgs,
+     {},
+     0,
+     kFinished,
+     "",
+     Listing(kNames, kMapping)},
+    {"v1_old_lahey",
+     [] { return Standard(false); },
+     kTwoArgs,
+     {},
+     0,
+     kFinished,
+     "",
+     Listing(kNames, kMapping)},
     {"v3_mapping_new_fujitsu",
      [] {
          File f(true);
@@ -105,7 +123,12 @@ const std::vector<Case> kCases = {
          AddV3(f, V3Mapping("il", {5}, {1, 3, 2, 2, 1}));
          return f;
      },
-     kTwoArgs, {}, 0, kFinished, "", Listing(kNames, kMapping)},
+     kTwoArgs,
+     {},
+     0,
+     kFinished,
+     "",
+     Listing(kNames, kMapping)},
     {"v3_mapping_with_sets_old_lahey",
      [] {
          File f(false);
@@ -119,7 +142,12 @@ const std::vector<Case> kCases = {
          AddV3(f, h);
          return f;
      },
-     kTwoArgs, {}, 0, kFinished, "", Listing(kNames, kMapping)},
+     kTwoArgs,
+     {},
+     0,
+     kFinished,
+     "",
+     Listing(kNames, kMapping)},
     {"lower_case_header_names",
      [] {
          File f(true);
@@ -127,7 +155,12 @@ const std::vector<Case> kCases = {
          f.header2I("regm", 5, 1, {1, 3, 2, 2, 1});
          return f;
      },
-     kTwoArgs, {}, 0, kFinished, "", Listing(kNames, kMapping)},
+     kTwoArgs,
+     {},
+     0,
+     kFinished,
+     "",
+     Listing(kNames, kMapping)},
     {"regm_two_columns_uses_first",
      [] {
          File f(true);
@@ -135,26 +168,66 @@ const std::vector<Case> kCases = {
          f.header2I("REGM", 4, 2, {1, 2, 2, 1, 9, 9, 9, 9});
          return f;
      },
-     kTwoArgs, {}, 0, kFinished, "", Listing({"A", "B"}, {1, 2, 2, 1})},
+     kTwoArgs,
+     {},
+     0,
+     kFinished,
+     "",
+     Listing({"A", "B"}, {1, 2, 2, 1})},
     {"replaces_existing_text_on_success", [] { return Standard(true); }, kTwoArgs, kOld, 0, kFinished, "",
      Listing(kNames, kMapping)},
-    {"one_argument", [] { return Standard(true); }, {"{har}"}, {}, 1,
-     ErrorReport("Either one or two parameters are needed"), "", std::nullopt},
-    {"three_arguments", [] { return Standard(true); }, {"{har}", "{txt}", "x"}, kOld, 1,
-     ErrorReport("Either one or two parameters are needed"), "", kOld},
-    {"no_arguments", [] { return std::nullopt; }, {}, {}, 1, ErrorReport("Either one or two parameters are needed"), "",
+    {"one_argument",
+     [] { return Standard(true); },
+     {"{har}"},
+     {},
+     1,
+     ErrorReport("Either one or two parameters are needed"),
+     "",
      std::nullopt},
-    {"har_file_missing", [] { return std::nullopt; }, kTwoArgs, {}, 1, ErrorReport("Cannot locate file: {har}"), "",
+    {"three_arguments",
+     [] { return Standard(true); },
+     {"{har}", "{txt}", "x"},
+     kOld,
+     1,
+     ErrorReport("Either one or two parameters are needed"),
+     "",
+     kOld},
+    {"no_arguments",
+     [] { return std::nullopt; },
+     {},
+     {},
+     1,
+     ErrorReport("Either one or two parameters are needed"),
+     "",
      std::nullopt},
-    {"har_name_is_a_folder", [] { return std::nullopt; }, {"{dir}", "{txt}"}, {}, 1,
-     ErrorReport("Cannot locate file: {dir}"), "", std::nullopt},
+    {"har_file_missing",
+     [] { return std::nullopt; },
+     kTwoArgs,
+     {},
+     1,
+     ErrorReport("Cannot locate file: {har}"),
+     "",
+     std::nullopt},
+    {"har_name_is_a_folder",
+     [] { return std::nullopt; },
+     {"{dir}", "{txt}"},
+     {},
+     1,
+     ErrorReport("Cannot locate file: {dir}"),
+     "",
+     std::nullopt},
     {"no_areg",
      [] {
          File f(true);
          f.header2I("REGM", 2, 1, {1, 1});
          return f;
      },
-     kTwoArgs, {}, 1, ErrorReport("Cannot locate AREG header in file: {har}"), "", std::nullopt},
+     kTwoArgs,
+     {},
+     1,
+     ErrorReport("Cannot locate AREG header in file: {har}"),
+     "",
+     std::nullopt},
     {"areg_of_type_2I",
      [] {
          File f(true);
@@ -176,7 +249,12 @@ const std::vector<Case> kCases = {
          f.header1C("REGM", "names", kNames, 12);
          return f;
      },
-     kTwoArgs, {}, 1, ErrorReport("REGM header in input file should be type 2I but is \"1C\""), "", std::nullopt},
+     kTwoArgs,
+     {},
+     1,
+     ErrorReport("REGM header in input file should be type 2I but is \"1C\""),
+     "",
+     std::nullopt},
     {"areg_in_v3_string_type",
      [] {
          File f(true);
@@ -186,12 +264,15 @@ const std::vector<Case> kCases = {
          f.header2I("REGM", 2, 1, {1, 1});
          return f;
      },
-     kTwoArgs, {}, 1,
+     kTwoArgs,
+     {},
+     1,
      ErrorReport("At header AREG\nCannnot yet process this V3 Data Type \"cl\" at header AREG\n"
                  "v3 string type not yet supported [CouldBeV1Header]\n"
                  "You may need a later program version to read this file [GetHeaderDetails] "
                  "[ReadHeaderFromHarFile:AREG]"),
-     "", std::nullopt},
+     "",
+     std::nullopt},
     {"regm_v3_three_dims",
      [] {
          File f(true);
@@ -205,15 +286,22 @@ const std::vector<Case> kCases = {
                  "You may need a later program version to read this file [GetHeaderDetails] "
                  "[ReadHeaderFromHarFile:REGM]"),
      "", kOld},
-    {"output_folder_missing", [] { return Standard(true); }, {"{har}", "{dir}/no/such/folder/out.txt"}, {}, 1, "",
-     "ERROR: Cannot create file \"{dir}/no/such/folder/out.txt\". No such file or directory\n", std::nullopt},
+    {"output_folder_missing",
+     [] { return Standard(true); },
+     {"{har}", "{dir}/no/such/folder/out.txt"},
+     {},
+     1,
+     "",
+     "ERROR: Cannot create file \"{dir}/no/such/folder/out.txt\". No such file or directory\n",
+     std::nullopt},
 };
 
 std::string Expand(std::string text, const fs::path& dir) {
     const std::pair<std::string, std::string> keys[] = {
         {"{har}", (dir / "in.har").string()}, {"{txt}", (dir / "out.txt").string()}, {"{dir}", dir.string()}};
     for (const auto& [key, value] : keys)
-        for (std::size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), value);
+        for (std::size_t at; (at = text.find(key)) != std::string::npos;)
+            text.replace(at, key.size(), value);
     return text;
 }
 
@@ -243,7 +331,8 @@ Outcome RunProcess(const std::vector<std::string>& args, const fs::path& capture
     std::vector<std::string> all = {ZONELIST_EXE};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
+    for (auto& a : all)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     Outcome o;
     pid_t pid = 0;
@@ -261,7 +350,8 @@ Outcome RunProcess(const std::vector<std::string>& args, const fs::path& capture
 
 std::set<std::string> FilesIn(const fs::path& dir) {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
     return names;
 }
 
@@ -279,7 +369,8 @@ TEST_P(ZonelistCases, OutputFilesAndExitCode) {
     const auto before = FilesIn(dir);
 
     std::vector<std::string> args;
-    for (const auto& a : c.args) args.push_back(Expand(a, dir));
+    for (const auto& a : c.args)
+        args.push_back(Expand(a, dir));
     const Outcome o = as_process ? RunProcess(args, root) : RunInProcess(args);
 
     EXPECT_EQ(o.code, c.code);
@@ -299,7 +390,8 @@ TEST_P(ZonelistCases, OutputFilesAndExitCode) {
     fs::remove_all(root);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ZonelistCases, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(Table, ZonelistCases,
+                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "_process" : "_in_process");
