@@ -404,6 +404,44 @@ TEST(CombarRun, ImpliedMappingReusesSetWithSameElements) {
     EXPECT_EQ(Values(*euv), Floats({1, 2, 4}));
 }
 
+TEST(CombarRun, TargetSetWithUnknownElements) {
+    // AGG is known only as a dimension of an array of OLD, without its elements.
+    TempDir dir("unknown_target");
+    HarBuilder old;
+    old.Real("VAL1", {Reg(), Com()}, Val1())
+        .Real("EUV", {{"EU", 3, {"R2", "R3", "R6"}}}, {1, 2, 4})
+        .Real("AGGV", {{"AGG", 3, {}}}, {7, 8, 9});
+    old.Write(dir / "OLD.HAR");
+    HarBuilder sup;
+    sup.Ints("MAP1", "Mapping REGMAP from REG(10) to AGG(3)", 1, 10, kRegMap);
+    sup.Write(dir / "SUP.HAR");
+
+    const auto result = Combar(dir);
+    ASSERT_EQ(result.exit_code, 0) << result.out;
+    EXPECT_NE(result.out.find("       which IS mapped by REGMAP to set AGG\n"
+                              "   The elements of set AGG are unknown.\n"
+                              "   Above set will not be remapped.\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_TRUE(HasLine(result, "Copied RE data EUV "));
+    const auto image = ReadNew(dir);
+    ASSERT_TRUE(image);
+    const auto* val1 = FindHeader(*image, "VAL1");
+    ASSERT_NE(val1, nullptr);
+    EXPECT_EQ(Values(*val1), Val1Sums());
+    EXPECT_EQ(val1->SetNames[7], "AGG");
+    EXPECT_TRUE(val1->SetElements[7].is_nil());
+
+    // Reading record by record needs the target's elements.
+    std::filesystem::remove(dir / "NEW.HAR");
+    const auto conserving = Combar(dir, "-M");
+    EXPECT_EQ(conserving.exit_code, 1);
+    EXPECT_TRUE(conserving.out.ends_with(
+        "Error aggregating RE data VAL1\n" +
+        FatalText("Unexpected Nil Pointer [DupePStrVec] [ReadInMappedHeader] [ReadRemapREHeader]")))
+        << conserving.out;
+}
+
 // A two-element set SML mapped onto the one-element set ONE, weights from WGT1.
 HarBuilder SmallOld() {
     HarBuilder old;
