@@ -1,5 +1,7 @@
 #include "arithmat7.hpp"
 
+#include "harlib/har_read.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -33,6 +35,7 @@ har::Status arithmat7(const har::Mat7& A, const har::Mat7& B, har::Mat7& C, char
     if (A.Dims != B.Dims) return fail("Arrays of different sizes");
     har::Mat7 result;
     if (auto st = har::AllocMat7(result, A.Dims); !st) return fail(std::move(st).message());
+    har::AdviseHugePages(result.values());
     const auto a = A.values();
     const auto b = B.values();
     const auto c = result.values();

@@ -8,6 +8,8 @@
 #include <limits>
 #include <system_error>
 
+#include <sys/mman.h>
+
 #include "byte_order.hpp"
 #include "fortran_records.hpp"
 #include "har_bookkeeping.hpp"
@@ -28,23 +30,13 @@ constexpr std::uint64_t Exponent64 = 0x7FF0000000000000ull;
 std::int64_t StoreReals(const std::byte* src, std::int64_t count, int width, float* dst) {
     std::int64_t bad = 0;
     if (width == 4) {
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(dst, src, std::size_t(count) * 4);
-            for (std::int64_t i = 0; i < count; ++i) {
-                std::uint32_t bits;
-                std::memcpy(&bits, dst + i, 4);
-                if ((bits & Exponent32) == Exponent32) {
-                    dst[i] = BadValueSubstitute;
-                    ++bad;
-                }
-            }
-        } else {
-            for (std::int64_t i = 0; i < count; ++i) {
-                const std::uint32_t bits = LoadU32LE(src + 4 * i);
-                const bool is_bad = (bits & Exponent32) == Exponent32;
-                dst[i] = is_bad ? BadValueSubstitute : std::bit_cast<float>(bits);
-                bad += is_bad;
-            }
+        // One pass: copy, check and replace together.
+        const std::uint32_t substitute = std::bit_cast<std::uint32_t>(BadValueSubstitute);
+        for (std::int64_t i = 0; i < count; ++i) {
+            const std::uint32_t bits = LoadU32LE(src + 4 * i);
+            const bool is_bad = (bits & Exponent32) == Exponent32;
+            bad += is_bad;
+            dst[i] = std::bit_cast<float>(is_bad ? substitute : bits);
         }
     } else {
         for (std::int64_t i = 0; i < count; ++i) {
@@ -92,6 +84,15 @@ Status ReadMatrixBlocks(RecordFile& file, const HeaderRec& header, bool IsFujits
 }
 
 } // namespace
+
+void AdviseHugePages(std::span<float> values) {
+    constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
+    if (values.size_bytes() < 4 * huge) return;
+    const auto address = reinterpret_cast<std::uintptr_t>(values.data());
+    const std::uintptr_t begin = (address + huge - 1) & ~(huge - 1);
+    const std::uintptr_t end = (address + values.size_bytes()) & ~(huge - 1);
+    if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
 
 std::int64_t DataBytesBound(const std::array<std::int32_t, 8>& dims, int width) {
     std::int64_t product = width;
@@ -187,6 +188,7 @@ Status GetRLData(RecordFile& file, HeaderRec& header, bool IsFujitsu) {
     // A full array has every value in the file.
     if (auto st = CheckRemainingBytes(file, DataBytesBound(header.Dims, width)); !st) return fail(std::move(st));
     if (auto st = AllocMat7(mat, HeaderMat7Dims(header)); !st) return fail(std::move(st));
+    AdviseHugePages(mat.values());
     float* const values = mat.values().data();
     for (;;) {
         auto bounds = GetRecBufInts(file, 15, IsFujitsu);
@@ -241,6 +243,7 @@ Status GetRLSparseData(RecordFile& file, HeaderRec& header, bool IsFujitsu) {
                                   std::to_string(real_size)));
     Mat7& mat = header.HeadMat;
     if (auto st = AllocMat7(mat, HeaderMat7Dims(header)); !st) return fail(std::move(st));
+    AdviseHugePages(mat.values());
     const std::int64_t total_values = mat.count();
     float* const values = mat.values().data();
     const std::int64_t units_per_entry = width == 4 ? 2 : 3;

@@ -6,6 +6,7 @@
 // "2R" headers and 64-bit "DL"/"DE" headers alike (FileType keeps the type as found). Values whose
 // exponent bits are all ones (infinities, NaNs) are replaced by BadValueSubstitute and counted in
 // HeadMat.BadCount.
+#include <span>
 #include <string>
 
 #include "header_rec.hpp"
@@ -19,6 +20,10 @@ inline constexpr float BadValueSubstitute = 424242.0f;
 // Reads the data records of a header whose details have been read. Failures end with
 // " [ReadHeaderData:NAME]".
 Status ReadHeaderData(RecordFile& file, HeaderRec& header, bool IsFujitsu);
+
+// Asks for huge pages for a large array not yet touched: filling fresh memory then costs far fewer page
+// faults. Refused advice changes nothing.
+void AdviseHugePages(std::span<float> values);
 
 // Bytes the values of an array of these sizes take at `width` bytes each (saturating).
 std::int64_t DataBytesBound(const std::array<std::int32_t, 8>& dims, int width);
