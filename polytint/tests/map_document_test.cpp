@@ -1,0 +1,78 @@
+#include "map_document.hpp"
+#include "test_files.hpp"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace polytint {
+namespace {
+
+const char* kMif = "Region 1\r\n5\r\n0 0\r\n0 2\r\n2 2\r\n2 0\r\n0 0\r\n";
+
+TEST(MapDocument, LoadingResetsOptionsAndWritesCompanionFiles) {
+    test::TempFolder folder;
+    folder.Write("a.MID", "A\r\n");
+    folder.Write("a.MIF", kMif);
+    folder.Write("a.OPT", "FontSize 12\r\n");
+    MapDocument document;
+    ASSERT_TRUE(document.options.SetOptionFromText(document.options.FindOption("ShowLegend"), "False"));
+    std::string message;
+    ASSERT_TRUE(LoadMapIntoDocument(document, folder.Path("a.MIF"), nullptr, message)) << message;
+    EXPECT_EQ(document.options.live.FontSize, 12);
+    EXPECT_TRUE(document.options.live.ShowLegend); // reset to its default first
+    EXPECT_TRUE(document.MapLoaded);
+    EXPECT_EQ(document.MapFileName, folder.Path("a.MIF"));
+    EXPECT_EQ(folder.Read("a.CTR"), "1.0000  1.0000\r\n");
+    const std::string opt = folder.Read("a.OPT");
+    EXPECT_EQ(std::count(opt.begin(), opt.end(), '\n'), 36);
+
+    ApproximateTextMeasurer measurer;
+    RedrawDocument(document, measurer);
+    EXPECT_EQ(document.MF.width, document.render.ImgW);
+    EXPECT_GT(document.MF.ops.size(), 3u);
+}
+
+TEST(MapDocument, AFailedLoadKeepsTheMapButNotTheOptions) {
+    test::TempFolder folder;
+    folder.Write("good.MID", "A\r\n");
+    folder.Write("good.MIF", kMif);
+    folder.Write("bad.MID", "A\r\nB\r\n");
+    folder.Write("bad.MIF", "Region 1\r\nfive\r\n");
+    folder.Write("bad.OPT", "FontSize 9\r\n");
+    MapDocument document;
+    std::string message;
+    ASSERT_TRUE(LoadMapIntoDocument(document, folder.Path("good.MIF"), nullptr, message));
+
+    EXPECT_FALSE(LoadMapIntoDocument(document, folder.Path("bad.MIF"), nullptr, message));
+    EXPECT_EQ(message, "Error reading file " + folder.Path("bad.MIF") + " near line 2\r\nwhile expecting to read NumPoint line");
+    EXPECT_EQ(document.MapFileName, folder.Path("good.MIF"));
+    EXPECT_EQ(document.AMap.numregion(), 1);
+    EXPECT_EQ(document.options.live.FontSize, 9); // the new map's options are already in force
+    EXPECT_FALSE(folder.Exists("bad.CTR"));
+
+    EXPECT_FALSE(LoadMapIntoDocument(document, folder.Path("none.MIF"), nullptr, message));
+    EXPECT_EQ(message, "Cannot locate file\r\n" + folder.Path("none.MID"));
+    EXPECT_EQ(document.options.live.FontSize, 9); // nothing happens before both files are found
+
+    folder.Write("good.CTR", "x  1\r\n");
+    EXPECT_THROW((void)LoadMapIntoDocument(document, folder.Path("good.MIF"), nullptr, message), FatalErrorException);
+    EXPECT_EQ(document.MapFileName, folder.Path("good.MIF"));
+}
+
+TEST(MapDocument, ScoresNeedAReadableFile) {
+    test::TempFolder folder;
+    folder.Write("a.MID", "A\r\nB\r\n");
+    folder.Write("a.MIF", std::string(kMif) + kMif);
+    MapDocument document;
+    std::string message;
+    ASSERT_TRUE(LoadMapIntoDocument(document, folder.Path("a.MIF"), nullptr, message));
+    EXPECT_TRUE(LoadScoresIntoDocument(document, folder.Write("s.txt", "2\r\n1\r\n"), message));
+    EXPECT_TRUE(document.AMap.HasScores);
+    EXPECT_EQ(document.AMap.region(1).Rank, 2);
+    EXPECT_FALSE(LoadScoresIntoDocument(document, folder.Write("t.txt", "7\r\nx\r\n"), message));
+    EXPECT_EQ(document.AMap.region(1).RawScore, 7); // read before the failure
+    EXPECT_EQ(document.AMap.region(1).Rank, 2);     // the order stays as it was
+}
+
+} // namespace
+} // namespace polytint
