@@ -17,8 +17,11 @@
 namespace polytint {
 namespace {
 
-// Runs a message box; a Help button opens the topic and leaves the box open.
+// Runs a message box; a Help button opens the topic and leaves the box open. Messages are plain text
+// with CR LF line breaks (file names may hold anything, even "<").
 QMessageBox::StandardButton RunBox(QMessageBox& box, int help_topic, UserInteraction& interaction) {
+    box.setTextFormat(Qt::PlainText);
+    box.setText(box.text().replace("\r\n", "\n"));
     if (help_topic > 0) box.addButton(QMessageBox::Help);
     for (;;) {
         box.exec();

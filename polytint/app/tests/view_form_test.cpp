@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
 
@@ -44,6 +45,7 @@ private slots:
     void commandLineWritesPictureAndCloses();
     void missingHelpAndFoldersAreReported();
     void helpEntriesAndSmallTexts();
+    void desktopMessageBoxes();
 };
 
 void ViewFormTest::startsWithoutMapAndLoadsThroughMenu() {
@@ -548,6 +550,29 @@ void ViewFormTest::helpEntriesAndSmallTexts() {
     QCOMPARE(h.terminated_with, -1);
     QCOMPARE(w.Action("Loadmap1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     QCOMPARE(w.Action("Exit1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+void ViewFormTest::desktopMessageBoxes() {
+    DesktopInteraction desktop("/nowhere/index.html");
+    QString shown;
+    auto answer = [&shown](QMessageBox::StandardButton button) {
+        QTimer::singleShot(0, [&shown, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QCOMPARE(box->textFormat(), Qt::PlainText);
+            shown = box->text();
+            box->button(button)->click();
+        });
+    };
+    answer(QMessageBox::Ok);
+    desktop.ShowError(nullptr, "Cannot locate file\r\n/tmp/<b>x</b>.MID");
+    QCOMPARE(shown, QString("Cannot locate file\n/tmp/<b>x</b>.MID"));
+    answer(QMessageBox::Cancel);
+    QCOMPARE(desktop.AskOkCancel(nullptr, "Please click", 343536), Answer::Cancel);
+    answer(QMessageBox::No);
+    QCOMPARE(desktop.AskYesNo(nullptr, "EMf autosaving -- do you really want to close?"), Answer::No);
+    answer(QMessageBox::Ok);
+    QVERIFY(desktop.ReportUnexpectedError("text"));
 }
 
 int main(int argc, char** argv) {
