@@ -294,6 +294,14 @@ const std::vector<Case> kCases = {
      "",
      "ERROR: Cannot create file \"{dir}/no/such/folder/out.txt\". No such file or directory\n",
      std::nullopt},
+    {"output_name_is_a_folder",
+     [] { return Standard(true); },
+     {"{har}", "{dir}"},
+     {},
+     1,
+     "",
+     "ERROR: Cannot create file \"{dir}\". Is a directory\n",
+     std::nullopt},
 };
 
 std::string Expand(std::string text, const fs::path& dir) {
