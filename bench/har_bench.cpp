@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -109,6 +110,22 @@ Timing CatSeconds(const std::string& path) {
     if (std::system(command.c_str()) != 0) std::abort(); // warm the page cache
     return BestOf3Both([&] {
         if (std::system(command.c_str()) != 0) std::abort();
+    });
+}
+
+// The floor of any reader that keeps the data: the whole file read into freshly allocated memory.
+Timing ReadIntoFreshMemorySeconds(const std::string& path) {
+    return BestOf3Both([&] {
+        const std::size_t bytes = std::size_t(FileBytes(path));
+        std::unique_ptr<char[]> buffer(new char[bytes]);
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        std::size_t done = 0;
+        while (done < bytes) {
+            const ssize_t got = ::read(fd, buffer.get() + done, bytes - done);
+            if (got <= 0) std::abort();
+            done += std::size_t(got);
+        }
+        ::close(fd);
     });
 }
 
@@ -210,6 +227,7 @@ int main(int argc, char** argv) {
 
     const Timing cat_full = CatSeconds(full1);
     const Timing read_full = ReadSeconds(full1);
+    const Timing fresh_full = ReadIntoFreshMemorySeconds(full1);
     const Timing cat_sparse = CatSeconds(sparse);
     const Timing read_sparse = ReadSeconds(sparse);
     (void)CatSeconds(full2);
@@ -231,6 +249,7 @@ int main(int argc, char** argv) {
                     limit);
     };
     line("ReadHarFile full", read_full, "cat", cat_full, 1.3);
+    line("ReadHarFile full", read_full, "read() fresh mem", fresh_full, 1.3);
     line("ReadHarFile sparse", read_sparse, "cat", cat_sparse, 1.3);
     line("WriteHarFile", write_seconds, "write()+fsync", plain_write, 1.5);
     const double gap_limit = 1.5 * (2 * 1.3 * cat_full.wall + 1.5 * plain_write.wall);

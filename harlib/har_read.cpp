@@ -262,6 +262,7 @@ Status GetRLSparseData(RecordFile& file, HeaderRec& header, bool IsFujitsu) {
         if (total != nnz) return fail(Status::error("TOTAL <> NNZ"));
         const std::byte* offsets = rec->elements.data();
         const std::byte* reals = offsets + 4 * std::int64_t(here);
+        std::int64_t bad = 0;
         for (std::int32_t i = 0; i < here; ++i) {
             const std::int32_t offset = LoadI32LE(offsets + 4 * i);
             if (offset < 0) return fail(Status::error("unexpected offset<0"));
@@ -269,8 +270,9 @@ Status GetRLSparseData(RecordFile& file, HeaderRec& header, bool IsFujitsu) {
                 return fail(Status::error("Sparse offset " + std::to_string(offset) + " outside the array's " +
                                           std::to_string(total_values) + " values"));
             // Positions count in column order, dimension 1 fastest: the order of the values in memory.
-            mat.BadCount += StoreReals(reals + std::int64_t(width) * i, 1, width, values + (offset - 1));
+            bad += StoreReals(reals + std::int64_t(width) * i, 1, width, values + (offset - 1));
         }
+        mat.BadCount += bad;
         read += here;
         if (krec == 1) {
             if (read != nnz)

@@ -42,7 +42,8 @@ Status WriteInts(RecordFile& file, std::span<const std::int32_t> ints, bool IsFu
 }
 
 Status WriteNameRecord(RecordFile& file, const HeaderRec& header, bool IsFujitsu) {
-    const std::string name = Padded(header.Name, 4);
+    // Names are compared in their normalised form, so that is the form a file holds.
+    const std::string name = NormHeaderName(header.Name);
     return WriteLaheyRec(file, AsBytes(name), IsFujitsu);
 }
 

@@ -277,6 +277,7 @@ TEST_F(WriteTest, BookkeepingAndOrder) {
     headers.push_back(Real("AAAA", {1}, {2}));
     headers.push_back(Strings("XXFF", {"no"}, 2));
     for (auto& h : headers) ASSERT_TRUE(AddHeaderNil(image.get(), h));
+    image->Headers.push_back(Strings("xxzz", {"raw"}, 3)); // not completed: the name is still lower case
     const std::vector<std::string> lines = {"line one"};
     ASSERT_TRUE(AddHistoryLines(*image, lines));
     ASSERT_TRUE(WriteHarFile(path(), "Prog", "01/02/26 03:04:05", *image));
@@ -286,7 +287,7 @@ TEST_F(WriteTest, BookkeepingAndOrder) {
     std::vector<std::string> names;
     for (const auto& r : records)
         if (r.size() == 4) names.push_back(hartest::StrAt(r, 0, 4));
-    EXPECT_EQ(names, (std::vector<std::string>{"XXCD", "XXCR", "XXCP", "XXHS", "XXAB", "BBBB", "AAAA"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"XXCD", "XXCR", "XXCP", "XXHS", "XXAB", "XXZZ", "BBBB", "AAAA"}));
 
     HarFilePtr back;
     ASSERT_TRUE(ReadHarFile(path(), back));
