@@ -18,9 +18,9 @@ namespace polytint {
 
 bool WindowSystemAvailable(const std::vector<std::string>& args) {
     for (std::size_t i = 1; i + 1 < args.size(); ++i)
-        if (args[i] == "-platform") return args[i + 1].rfind("offscreen", 0) != 0;
-    if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform && *platform)
-        return std::string(platform).rfind("offscreen", 0) != 0;
+        if (args[i] == "-platform" && args[i + 1].rfind("offscreen", 0) == 0) return false;
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform && std::string(platform).rfind("offscreen", 0) == 0)
+        return false;
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* value = std::getenv(variable); value && *value) return true;
     return false;

@@ -5,8 +5,8 @@
 
 namespace polytint {
 
-// True when the program can open a window: a platform other than "offscreen" is asked for, or an X11
-// or Wayland display is named in the environment.
+// True when the program can open a window: an X11 or Wayland display is named in the environment and
+// neither the arguments ("-platform offscreen") nor QT_QPA_PLATFORM ask for the offscreen platform.
 bool WindowSystemAvailable(const std::vector<std::string>& args);
 
 // The window program: creates the main window (exit code 1 when no working folders are found), stores

@@ -3,6 +3,7 @@
 #include "help_manual.hpp"
 #include "map_widgets.hpp"
 #include "number_format.hpp"
+#include "startup.hpp"
 #include "window_test_support.hpp"
 
 #include <QAction>
@@ -46,6 +47,8 @@ private slots:
     void missingHelpAndFoldersAreReported();
     void helpEntriesAndSmallTexts();
     void desktopMessageBoxes();
+    void windowOnlyWithDisplay_data();
+    void windowOnlyWithDisplay();
 };
 
 void ViewFormTest::startsWithoutMapAndLoadsThroughMenu() {
@@ -573,6 +576,37 @@ void ViewFormTest::desktopMessageBoxes() {
     QCOMPARE(desktop.AskYesNo(nullptr, "EMf autosaving -- do you really want to close?"), Answer::No);
     answer(QMessageBox::Ok);
     QVERIFY(desktop.ReportUnexpectedError("text"));
+}
+
+void ViewFormTest::windowOnlyWithDisplay_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<bool>("window");
+    QTest::newRow("x11") << QStringList{"polytint", "m.MIF"} << ":0" << "" << true;
+    QTest::newRow("no display") << QStringList{"polytint", "m.MIF"} << "" << "" << false;
+    QTest::newRow("no display, xcb asked") << QStringList{"polytint"} << "" << "xcb" << false;
+    QTest::newRow("offscreen argument") << QStringList{"polytint", "-platform", "offscreen", "m"} << ":0" << "" << false;
+    QTest::newRow("offscreen variable") << QStringList{"polytint"} << ":0" << "offscreen" << false;
+}
+
+void ViewFormTest::windowOnlyWithDisplay() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, display);
+    QFETCH(QString, platform);
+    QFETCH(bool, window);
+    const QByteArray saved_display = qgetenv("DISPLAY"), saved_wayland = qgetenv("WAYLAND_DISPLAY"),
+                     saved_platform = qgetenv("QT_QPA_PLATFORM");
+    qunsetenv("WAYLAND_DISPLAY");
+    qputenv("DISPLAY", display.toUtf8());
+    qputenv("QT_QPA_PLATFORM", platform.toUtf8());
+    std::vector<std::string> list;
+    for (const QString& arg : args) list.push_back(arg.toStdString());
+    const bool result = WindowSystemAvailable(list);
+    qputenv("DISPLAY", saved_display);
+    qputenv("WAYLAND_DISPLAY", saved_wayland);
+    qputenv("QT_QPA_PLATFORM", saved_platform);
+    QCOMPARE(result, window);
 }
 
 int main(int argc, char** argv) {
