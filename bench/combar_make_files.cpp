@@ -26,7 +26,8 @@ constexpr int kCommodities = 1000;
 har::PStrVec Names(const std::string& prefix, int count) {
     har::PStrVec names;
     (void)har::AllocPStrVec(names, count);
-    for (int i = 1; i <= count; ++i) names[std::size_t(i)] = prefix + std::to_string(i);
+    for (int i = 1; i <= count; ++i)
+        names[std::size_t(i)] = prefix + std::to_string(i);
     return names;
 }
 
@@ -39,7 +40,8 @@ void Check(const har::Status& st) {
 
 // A real header over the given sets (names, sizes, element prefixes), values from `fill`.
 template <class Fill>
-har::HeaderPtr RealHeader(const std::string& name, const std::vector<std::pair<std::string, int>>& sets, Fill fill) {
+har::HeaderPtr RealHeader(const std::string& name, const std::vector<std::pair<std::string, int>>& sets,
+                          Fill fill) {
     auto h = std::make_unique<har::HeaderRec>();
     h->Name = name;
     h->LongName = "benchmark array " + name;
@@ -48,7 +50,8 @@ har::HeaderPtr RealHeader(const std::string& name, const std::vector<std::pair<s
     h->StoreMethod = "FULL";
     h->Dims.fill(1);
     h->Dims[0] = std::int32_t(sets.size());
-    for (std::size_t k = 0; k < sets.size(); ++k) h->Dims[7 - k] = sets[k].second;
+    for (std::size_t k = 0; k < sets.size(); ++k)
+        h->Dims[7 - k] = sets[k].second;
     h->RE.acdim = h->Dims[0];
     h->RE.acdmkn = true;
     h->RE.stknow = true;
@@ -79,16 +82,19 @@ int main(int argc, char** argv) {
     Check(har::CreateLaheyFile(old, folder + "/OLD.HAR", true));
     std::ofstream raw(folder + "/OLD.RAW", std::ios::binary | std::ios::trunc);
     for (int a = 1; a <= 4; ++a) {
-        auto h = RealHeader("BIG" + std::to_string(a), {{"REG", kRegions}, {"COM", kCommodities}, {"YR", years}},
-                            [a](std::span<float> v) {
-                                for (std::size_t i = 0; i < v.size(); ++i) v[i] = float((i * 7 + std::size_t(a)) % 97 + 1);
-                            });
+        auto h =
+            RealHeader("BIG" + std::to_string(a), {{"REG", kRegions}, {"COM", kCommodities}, {"YR", years}},
+                       [a](std::span<float> v) {
+                           for (std::size_t i = 0; i < v.size(); ++i)
+                               v[i] = float((i * 7 + std::size_t(a)) % 97 + 1);
+                       });
         Check(har::WriteHead(old, *h, true));
         const auto values = h->HeadMat.values();
         raw.write(reinterpret_cast<const char*>(values.data()), std::streamsize(values.size_bytes()));
     }
     auto small = RealHeader("SMAL", {{"REG", kRegions}}, [](std::span<float> v) {
-        for (std::size_t i = 0; i < v.size(); ++i) v[i] = float(i);
+        for (std::size_t i = 0; i < v.size(); ++i)
+            v[i] = float(i);
     });
     Check(har::WriteHead(old, *small, true));
     Check(har::CloseLaheyFile(old));
@@ -108,7 +114,8 @@ int main(int argc, char** argv) {
     map->Dim1 = 1;
     map->Dim2 = kRegions;
     Check(har::AllocArr(map->IntArr, 1, kRegions));
-    for (int i = 1; i <= kRegions; ++i) map->IntArr.at(1, i) = (i - 1) / (kRegions / kGroups) + 1;
+    for (int i = 1; i <= kRegions; ++i)
+        map->IntArr.at(1, i) = (i - 1) / (kRegions / kGroups) + 1;
     Check(har::AddHeaderNil(sup.get(), map));
     Check(har::WriteHarFile(folder + "/SUP.HAR", "combar_make_files", har::LocalDateTimeText(), *sup));
     return 0;

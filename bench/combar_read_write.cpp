@@ -8,8 +8,8 @@
 #include "time_text.hpp"
 
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <iostream>
 
 int main(int argc, char** argv) {

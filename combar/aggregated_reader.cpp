@@ -6,7 +6,6 @@
 #include "set_headers.hpp"
 
 #include <unistd.h>
-
 #include <vector>
 
 namespace combar {
@@ -46,9 +45,9 @@ har::Status ReadFullRecords(har::RecordFile& file, bool IsFujitsu, const TargetI
             if (last == first - 1) {
                 empty = true; // a range of no subscripts (arrays with a size of 0)
             } else if (first < 1 || last < first || last > size) {
-                return har::Status::error("RL block range " + std::to_string(first) + ".." + std::to_string(last) +
-                                          " outside size " + std::to_string(size) + " of dimension " +
-                                          std::to_string(k + 1));
+                return har::Status::error("RL block range " + std::to_string(first) + ".." +
+                                          std::to_string(last) + " outside size " + std::to_string(size) +
+                                          " of dimension " + std::to_string(k + 1));
             }
             lo[static_cast<std::size_t>(k)] = first - 1;
             hi[static_cast<std::size_t>(k)] = last - 1;
@@ -81,8 +80,8 @@ har::Status ReadFullRecords(har::RecordFile& file, bool IsFujitsu, const TargetI
 
 // The "SPSE" records: a count record, then records of offsets and values until the one whose counter is 1.
 template <class Cell>
-har::Status ReadSparseRecords(har::RecordFile& file, bool IsFujitsu, const TargetIndex& index, bool eight_bytes,
-                              Cell* cells) {
+har::Status ReadSparseRecords(har::RecordFile& file, bool IsFujitsu, const TargetIndex& index,
+                              bool eight_bytes, Cell* cells) {
     auto counts = har::GetRecBufInts(file, 3, IsFujitsu);
     if (!counts) return std::move(counts).status();
     const auto nnz = counts->ints[1];
@@ -112,9 +111,9 @@ har::Status ReadSparseRecords(har::RecordFile& file, bool IsFujitsu, const Targe
         const auto here = har::LoadI32LE(ints + 8);
         const auto extra = record->count;
         if (extra / units_per_entry != here)
-            return har::Status::error("Nhere(" + std::to_string(here) + ") <>(Extra(" + std::to_string(extra) +
-                                      ") div " + std::to_string(units_per_entry) + ") at KREC=" +
-                                      std::to_string(krec));
+            return har::Status::error("Nhere(" + std::to_string(here) + ") <>(Extra(" +
+                                      std::to_string(extra) + ") div " + std::to_string(units_per_entry) +
+                                      ") at KREC=" + std::to_string(krec));
         if (total != nnz) return har::Status::error("TOTAL <> NNZ");
         const std::byte* offsets = record->elements.data();
         const std::byte* values = offsets + 4 * static_cast<std::ptrdiff_t>(here);
@@ -145,7 +144,8 @@ har::Status ReadSparseRecords(har::RecordFile& file, bool IsFujitsu, const Targe
 
 har::Mat7Dims SlotsOf(const Sizes7& sizes) {
     har::Mat7Dims dims{};
-    for (int k = 1; k <= 7; ++k) dims[static_cast<std::size_t>(8 - k)] = sizes[static_cast<std::size_t>(k - 1)];
+    for (int k = 1; k <= 7; ++k)
+        dims[static_cast<std::size_t>(8 - k)] = sizes[static_cast<std::size_t>(k - 1)];
     return dims;
 }
 
@@ -197,13 +197,15 @@ har::Status ReadInMappedHeader(har::RecordFile& file, bool IsFujitsu, const har:
     if (auto st = StartTargetHeader(*header, *plan, new_name, made); !st) return std::move(st).tag(kTag);
     for (int k = 1; k <= 7; ++k) {
         const auto slot = static_cast<std::size_t>(8 - k);
-        if (plan->maps[static_cast<std::size_t>(k - 1)] != nullptr || header->SetElements[slot].is_nil()) continue;
+        if (plan->maps[static_cast<std::size_t>(k - 1)] != nullptr || header->SetElements[slot].is_nil())
+            continue;
         const auto count = static_cast<std::int64_t>(header->SetElements[slot].size()) - 1;
         if (auto st = har::DupePStrVec(header->SetElements[slot], made->SetElements[slot], count); !st)
             return std::move(st).status().tag(kTag);
     }
     const TargetIndex index(plan->source, plan->positions, plan->target);
-    const bool single = UseSinglePrecision(options.single_precision, index.TargetCells(), options.physical_memory_kb);
+    const bool single =
+        UseSinglePrecision(options.single_precision, index.TargetCells(), options.physical_memory_kb);
     if (auto st = ReadRemappedValues(file, IsFujitsu, *header, index, single, made->HeadMat.values()); !st)
         return std::move(st).tag(kTag);
     if (auto st = FinishTargetHeader(*made, *plan, sets, options.keep_names, true); !st)
@@ -212,7 +214,8 @@ har::Status ReadInMappedHeader(har::RecordFile& file, bool IsFujitsu, const har:
     return har::Status::ok();
 }
 
-har::Result<RemapOutcome> ReadRemapREHeader(har::RecordFile& file, bool IsFujitsu, const har::HeaderRec* header,
+har::Result<RemapOutcome> ReadRemapREHeader(har::RecordFile& file, bool IsFujitsu,
+                                            const har::HeaderRec* header,
                                             const AggregatedReadOptions& options, const SetStore& sets,
                                             const MapStore& maps) {
     constexpr std::string_view kTag = "ReadRemapREHeader";

@@ -11,9 +11,9 @@
 namespace combar {
 
 struct AggregatedReadOptions {
-    bool single_precision = false;  // always accumulate in single precision
-    bool keep_names = false;        // mapped dimensions keep their own set names
-    bool keep_unaffected = false;   // read a header without mapped dimension as a copy
+    bool single_precision = false;       // always accumulate in single precision
+    bool keep_names = false;             // mapped dimensions keep their own set names
+    bool keep_unaffected = false;        // read a header without mapped dimension as a copy
     std::int64_t physical_memory_kb = 0; // total physical memory of the machine
 };
 
@@ -28,7 +28,8 @@ struct AggregatedReadOptions {
 // Reads the data records of `header` into a new header of the mapped sizes. Refuses mappings onto
 // larger sets and mapped dimensions whose target elements are unknown. Failures end with
 // " [ReadInMappedHeader]".
-[[nodiscard]] har::Status ReadInMappedHeader(har::RecordFile& file, bool IsFujitsu, const har::HeaderRec* header,
+[[nodiscard]] har::Status ReadInMappedHeader(har::RecordFile& file, bool IsFujitsu,
+                                             const har::HeaderRec* header,
                                              const AggregatedReadOptions& options, const DimensionMaps& dims,
                                              std::string_view new_name, const SetStore& sets,
                                              const MapStore& maps, har::HeaderPtr& result);

@@ -23,7 +23,9 @@ struct OldFile {
     bool fujitsu = true;
 };
 
-har::Status Append(StreamedHarOutput& output, har::HeaderPtr& header) { return output.Add(header); }
+har::Status Append(StreamedHarOutput& output, har::HeaderPtr& header) {
+    return output.Add(header);
+}
 
 const har::HeaderRec* FindSupHeader(const Session& s, std::string_view name) {
     const auto wanted = har::NormHeaderName(name);
@@ -90,11 +92,13 @@ har::Status HandleWeightedHeader(Session& s, OldFile& old, har::HeaderPtr& heade
         return har::Status::error("Cannot locate header " + pair.weight + " in SUP file");
     }
     bool same_sizes = true;
-    for (int k = 1; k <= 7; ++k) same_sizes = same_sizes && weights->DimSize(k) == header->DimSize(k);
+    for (int k = 1; k <= 7; ++k)
+        same_sizes = same_sizes && weights->DimSize(k) == header->DimSize(k);
     if (!same_sizes) {
         s.Line("Aggregating RE data " + header->Name + ", size " + header->SizeNumText + " using weights " +
                pair.weight + ", size " + weights->SizeNumText);
-        return har::Status::error("Weight " + pair.weight + " has different size to input header " + header->Name);
+        return har::Status::error("Weight " + pair.weight + " has different size to input header " +
+                                  header->Name);
     }
     auto st = har::ReadHeaderData(old.file, *header, old.fujitsu);
     har::Result<RemapOutcome> outcome = st ? MakeRemappedHeader(header.get(), weights, s.args.keep_names,
@@ -122,7 +126,8 @@ har::Status HandleRealHeader(Session& s, OldFile& old, har::HeaderPtr& header, S
     } else if (auto st = har::ReadHeaderData(old.file, *header, old.fujitsu); !st) {
         outcome = std::move(st);
     } else {
-        outcome = MakeRemappedHeader(header.get(), nullptr, s.args.keep_names, s.args.keep_unaffected, s.sets, s.maps);
+        outcome = MakeRemappedHeader(header.get(), nullptr, s.args.keep_names, s.args.keep_unaffected, s.sets,
+                                     s.maps);
     }
     if (!outcome) {
         s.Line("Error aggregating RE data " + name);

@@ -31,7 +31,8 @@ har::Status ScanOldSets(Session& s) {
         return har::Status::error("Nothing to do");
     }
     s.Line("The following sets were found in RE matrices on the OLD file (size in brackets):");
-    for (std::int32_t p = 1; p <= s.old_set_count; ++p) s.Line("   " + SetDisplayText(&s.sets.At(p)));
+    for (std::int32_t p = 1; p <= s.old_set_count; ++p)
+        s.Line("   " + SetDisplayText(&s.sets.At(p)));
     return har::Status::ok();
 }
 
@@ -75,12 +76,15 @@ har::Status CheckAllMappings(Session& s) {
 har::Status CollectMappings(Session& s) {
     if (auto st = StoreHARFileMaps(s.maps, s.sets, s.sup.get()); !st) return st;
     s.Line("");
-    if (s.maps.Count() == 0) return har::Status::error("No mappings recognized in SUP file: " + s.args.sup_file);
+    if (s.maps.Count() == 0)
+        return har::Status::error("No mappings recognized in SUP file: " + s.args.sup_file);
     s.Line("The following mappings were recognized in the SUP file:");
-    for (const auto& mapping : s.maps.maps) s.Line("   " + MappingDisplayText(&mapping, s.sets));
+    for (const auto& mapping : s.maps.maps)
+        s.Line("   " + MappingDisplayText(&mapping, s.sets));
     if (auto st = CheckAllMappings(s); !st) return st;
 
-    for (auto& set : s.sets.sets) set.mapping_position = 0;
+    for (auto& set : s.sets.sets)
+        set.mapping_position = 0;
     for (std::int32_t p = 1; p <= s.maps.Count(); ++p) {
         auto& mapping = s.maps.At(p);
         auto& from = s.sets.At(mapping.from_set);

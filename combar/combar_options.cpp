@@ -13,7 +13,8 @@ har::Result<CombarArgs> ParseCombarArgs(std::span<const std::string_view> args) 
     result.sup_file = std::string(args[2]);
     if (args.size() == 4) {
         std::string item = UpperAZ(args[3]);
-        if (item.empty() || item.front() != '-') return har::Status::error("First letter of options must be a hyphen");
+        if (item.empty() || item.front() != '-')
+            return har::Status::error("First letter of options must be a hyphen");
         item.erase(0, 1);
         if (item.empty()) return har::Status::error("No characters in options item.");
         auto take = [&item](char letter) {
@@ -26,7 +27,8 @@ har::Result<CombarArgs> ParseCombarArgs(std::span<const std::string_view> args) 
         result.keep_names = take('P');
         result.conserve_memory = take('M');
         result.single_precision = take('S');
-        if (!item.empty()) return har::Status::error("Unrecognized characters \"" + item + "\" in options item.");
+        if (!item.empty())
+            return har::Status::error("Unrecognized characters \"" + item + "\" in options item.");
         if (result.single_precision) result.conserve_memory = true;
     }
     return result;

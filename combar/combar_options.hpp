@@ -13,9 +13,9 @@ struct CombarArgs {
     std::string old_file;
     std::string new_file;
     std::string sup_file;
-    bool keep_unaffected = true;  // no U
-    bool keep_names = false;      // P
-    bool conserve_memory = false; // M, also set by S
+    bool keep_unaffected = true;   // no U
+    bool keep_names = false;       // P
+    bool conserve_memory = false;  // M, also set by S
     bool single_precision = false; // S
 };
 

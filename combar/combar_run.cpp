@@ -35,7 +35,8 @@ constexpr std::string_view kUsage[] = {
 
 int Fatal(std::ostream& out, std::string_view message) {
     out << "\nFATAL ERROR: " << message << "\n\n";
-    for (const auto line : kUsage) out << line << '\n';
+    for (const auto line : kUsage)
+        out << line << '\n';
     out.flush();
     return 1;
 }
@@ -52,7 +53,8 @@ void PrintHeading(const Session& s) {
     s.Line("to make NEW aggregated file:            " + s.args.new_file);
     s.Line("");
     s.Line("Options:");
-    for (int i = 0; i < 3; ++i) s.Line("   " + OptionLine(s.args, i));
+    for (int i = 0; i < 3; ++i)
+        s.Line("   " + OptionLine(s.args, i));
 }
 
 // Phase 2: the three files, and SUP read whole.
@@ -69,7 +71,8 @@ har::Status CheckFilesAndReadSup(Session& s) {
         s.Line("Error reading SUP file: " + a.sup_file);
         return st;
     }
-    s.Line("Read SUP file: " + a.sup_file + "     flavour: " + std::string(har::FlavourName(s.sup->IsFujitsu)));
+    s.Line("Read SUP file: " + a.sup_file +
+           "     flavour: " + std::string(har::FlavourName(s.sup->IsFujitsu)));
     return har::Status::ok();
 }
 

@@ -19,8 +19,8 @@ struct Session {
 
     CombarArgs args;
     std::ostream& out;
-    har::HarFilePtr sup;          // the supplementary file, held whole
-    SetStore sets;                // OLD sets first, then SUP sets, then sets made for implied mappings
+    har::HarFilePtr sup; // the supplementary file, held whole
+    SetStore sets;       // OLD sets first, then SUP sets, then sets made for implied mappings
     std::int32_t old_set_count = 0;
     MapStore maps;
     std::vector<WeightPair> weights;

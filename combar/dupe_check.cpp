@@ -8,7 +8,7 @@
 namespace combar {
 
 std::optional<std::pair<std::int32_t, std::int32_t>> CheckDupeElms(const std::vector<std::string>& elements,
-                                                                 std::int32_t size) {
+                                                                   std::int32_t size) {
     const auto count = std::min<std::size_t>(elements.size(), static_cast<std::size_t>(std::max(size, 0)));
     // An ordered tree keeps the check at m log m comparisons for large sets.
     std::map<std::string, std::int32_t> seen;

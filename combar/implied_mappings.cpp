@@ -18,7 +18,8 @@ std::int32_t MappedSuperset(const Session& s, std::int32_t x) {
 }
 
 // The set whose elements are exactly the image (same order, ignoring case), made when there is none.
-har::Result<std::int32_t> ImageSet(Session& s, std::int32_t x, std::int32_t target, const ElementList& image) {
+har::Result<std::int32_t> ImageSet(Session& s, std::int32_t x, std::int32_t target,
+                                   const ElementList& image) {
     const auto k = static_cast<std::int32_t>(image.size());
     for (std::int32_t p = 1; p <= s.sets.Count(); ++p) {
         const auto& set = s.sets.At(p);
@@ -44,14 +45,16 @@ har::Status ImplyMapping(Session& s, std::int32_t x) {
     const auto& mapping = s.maps.At(s.sets.At(superset).mapping_position);
     if (mapping.from_set != superset) return har::Status::error("SR2<>MR1^.FromSet");
     const auto target = mapping.to_set;
-    s.Line("   However " + SetDisplayText(&s.sets.At(x)) + " is subset of " + SetDisplayText(&s.sets.At(superset)));
+    s.Line("   However " + SetDisplayText(&s.sets.At(x)) + " is subset of " +
+           SetDisplayText(&s.sets.At(superset)));
     s.Line("       which IS mapped by " + mapping.name + " to set " + s.sets.At(target).name);
 
     // Target positions of x's elements; the distinct ones, in the order of the target set, form the image.
     const auto& in_superset = *s.sets.Subset(x, superset);
     std::vector<std::int32_t> hits;
     hits.reserve(in_superset.size());
-    for (const auto position : in_superset) hits.push_back(mapping.int_mapping[static_cast<std::size_t>(position - 1)]);
+    for (const auto position : in_superset)
+        hits.push_back(mapping.int_mapping[static_cast<std::size_t>(position - 1)]);
     std::vector<std::int32_t> distinct = hits;
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
@@ -64,15 +67,17 @@ har::Status ImplyMapping(Session& s, std::int32_t x) {
         return har::Status::ok();
     }
     ElementList image;
-    for (const auto position : distinct) image.push_back((*target_set.elements)[static_cast<std::size_t>(position - 1)]);
+    for (const auto position : distinct)
+        image.push_back((*target_set.elements)[static_cast<std::size_t>(position - 1)]);
 
     auto image_set = ImageSet(s, x, target, image);
     if (!image_set) return std::move(image_set).status();
     std::vector<std::int32_t> positions;
     positions.reserve(hits.size());
     for (const auto hit : hits)
-        positions.push_back(static_cast<std::int32_t>(std::lower_bound(distinct.begin(), distinct.end(), hit) -
-                                                      distinct.begin()) + 1);
+        positions.push_back(static_cast<std::int32_t>(
+                                std::lower_bound(distinct.begin(), distinct.end(), hit) - distinct.begin()) +
+                            1);
 
     auto implied = CreateMap("MAP" + s.sets.At(x).name, x, *image_set, s.sets, std::move(positions));
     if (!implied) return std::move(implied).status();

@@ -51,7 +51,8 @@ HeaderMapping MapFromHeader(const SetStore& sets, const har::HeaderRec* header) 
         if (header->NumStrings != n || header->StringRec.size() < static_cast<std::size_t>(n) + 1)
             return NoMapping("String vector is wrong size");
         for (std::int32_t i = 1; i <= n; ++i) {
-            const auto wanted = LeftChars(UpperAZ(header->StringRec[static_cast<std::size_t>(i)]), kMaxNameLength);
+            const auto wanted =
+                LeftChars(UpperAZ(header->StringRec[static_cast<std::size_t>(i)]), kMaxNameLength);
             std::int32_t entry = 0;
             if (to.elements != nullptr)
                 for (std::size_t t = 0; t < to.elements->size() && entry == 0; ++t)
@@ -60,9 +61,11 @@ HeaderMapping MapFromHeader(const SetStore& sets, const har::HeaderRec* header) 
             mapping.int_mapping[static_cast<std::size_t>(i - 1)] = entry;
         }
     } else if (header->Dim1 == n && header->Dim2 >= 1) {
-        for (std::int32_t i = 1; i <= n; ++i) mapping.int_mapping[static_cast<std::size_t>(i - 1)] = header->IntArr.at(i, 1);
+        for (std::int32_t i = 1; i <= n; ++i)
+            mapping.int_mapping[static_cast<std::size_t>(i - 1)] = header->IntArr.at(i, 1);
     } else if (header->Dim2 == n && header->Dim1 >= 1) {
-        for (std::int32_t i = 1; i <= n; ++i) mapping.int_mapping[static_cast<std::size_t>(i - 1)] = header->IntArr.at(1, i);
+        for (std::int32_t i = 1; i <= n; ++i)
+            mapping.int_mapping[static_cast<std::size_t>(i - 1)] = header->IntArr.at(1, i);
     } else {
         return NoMapping("Integer vector is wrong size");
     }
@@ -87,7 +90,8 @@ har::Status StoreHARFileMaps(MapStore& maps, const SetStore& sets, const har::Ha
     if (image == nullptr) return har::Status::ok();
     for (const auto& header : image->Headers) {
         if (!header || (header->HeadType != "2I" && header->HeadType != "1C")) continue;
-        if (auto st = StoreHeaderMaps(maps, sets, header.get()); !st) return std::move(st).tag("StoreHARFileMaps");
+        if (auto st = StoreHeaderMaps(maps, sets, header.get()); !st)
+            return std::move(st).tag("StoreHARFileMaps");
     }
     return har::Status::ok();
 }

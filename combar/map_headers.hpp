@@ -23,7 +23,8 @@ struct HeaderMapping {
 [[nodiscard]] har::Status StoreHeaderMaps(MapStore& maps, const SetStore& sets, const har::HeaderRec* header);
 
 // Every "2I" and "1C" header of the image in order through StoreHeaderMaps.
-[[nodiscard]] har::Status StoreHARFileMaps(MapStore& maps, const SetStore& sets, const har::HarFileRec* image);
+[[nodiscard]] har::Status StoreHARFileMaps(MapStore& maps, const SetStore& sets,
+                                           const har::HarFileRec* image);
 
 // Per dimension (index k - 1 for dimension k) the mapping to apply and the new size.
 struct DimensionMaps {

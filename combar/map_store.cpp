@@ -28,7 +28,8 @@ MapValidity CheckMapValid(MapRecord& mapping, const SetStore& sets) {
     std::vector<bool> hit(static_cast<std::size_t>(to_size) + 1, false);
     for (const auto v : mapping.int_mapping) {
         if (v < 1) return invalid("MapTo<1");
-        if (v > to_size) return invalid("MapTo=" + std::to_string(v) + ">ToSetSize=" + std::to_string(to_size));
+        if (v > to_size)
+            return invalid("MapTo=" + std::to_string(v) + ">ToSetSize=" + std::to_string(to_size));
         hit[static_cast<std::size_t>(v)] = true;
     }
     mapping.covers = true;
@@ -61,14 +62,16 @@ har::Result<MapRecord> CreateMap(std::string_view name, std::int32_t from_set, s
         for (std::int32_t i = 1; i <= n; ++i) {
             std::int32_t entry = 0;
             if (names_known) {
-                const auto wanted = LeftChars(UpperAZ((*from.elements)[static_cast<std::size_t>(i - 1)]), kMaxNameLength);
+                const auto wanted =
+                    LeftChars(UpperAZ((*from.elements)[static_cast<std::size_t>(i - 1)]), kMaxNameLength);
                 for (std::int32_t t = 1; t <= m && entry == 0; ++t)
                     if (UpperAZ((*to.elements)[static_cast<std::size_t>(t - 1)]) == wanted) entry = t;
             }
             if (entry == 0) {
                 // nearbyint rounds halves to the even neighbour in the default rounding mode.
                 const double proportional = std::nearbyint(static_cast<double>(m) * i / n);
-                entry = static_cast<std::int32_t>(std::clamp(proportional, 1.0, static_cast<double>(std::max(m, 1))));
+                entry = static_cast<std::int32_t>(
+                    std::clamp(proportional, 1.0, static_cast<double>(std::max(m, 1))));
             }
             mapping.int_mapping[static_cast<std::size_t>(i - 1)] = entry;
         }

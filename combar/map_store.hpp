@@ -15,17 +15,19 @@
 namespace combar {
 
 struct MapRecord {
-    std::string name;            // at most 12 characters
-    std::int32_t from_set = 0;   // positions in the set store
+    std::string name;          // at most 12 characters
+    std::int32_t from_set = 0; // positions in the set store
     std::int32_t to_set = 0;
-    std::string from_key;        // keys of the sets when the mapping was made
+    std::string from_key; // keys of the sets when the mapping was made
     std::string to_key;
     std::vector<std::int32_t> int_mapping; // entry i - 1: target position of source element i
-    std::string key;             // e.g. "REGMAP/REG(10)AGG(3)"
+    std::string key;                       // e.g. "REGMAP/REG(10)AGG(3)"
     bool used = false;
     bool covers = false;
 
-    [[nodiscard]] std::int32_t IntMappingSize() const { return static_cast<std::int32_t>(int_mapping.size()); }
+    [[nodiscard]] std::int32_t IntMappingSize() const {
+        return static_cast<std::int32_t>(int_mapping.size());
+    }
 };
 
 inline constexpr std::int32_t kMaxMappings = 2000;
@@ -34,15 +36,18 @@ struct MapStore {
     std::vector<MapRecord> maps; // position p at index p - 1
 
     [[nodiscard]] std::int32_t Count() const { return static_cast<std::int32_t>(maps.size()); }
-    [[nodiscard]] MapRecord& At(std::int32_t position) { return maps.at(static_cast<std::size_t>(position - 1)); }
+    [[nodiscard]] MapRecord& At(std::int32_t position) {
+        return maps.at(static_cast<std::size_t>(position - 1));
+    }
     [[nodiscard]] const MapRecord& At(std::int32_t position) const {
         return maps.at(static_cast<std::size_t>(position - 1));
     }
 };
 
 // "REGMAP/REG(10)AGG(3)".
-[[nodiscard]] std::string MakeMappingKey(std::string_view name, std::string_view from_name, std::int32_t from_size,
-                                         std::string_view to_name, std::int32_t to_size);
+[[nodiscard]] std::string MakeMappingKey(std::string_view name, std::string_view from_name,
+                                         std::int32_t from_size, std::string_view to_name,
+                                         std::int32_t to_size);
 
 struct MapValidity {
     bool valid = false;
@@ -56,8 +61,8 @@ struct MapValidity {
 // A mapping made in code. With no positions, source elements go to the target element of the same name,
 // or else proportionally (round(m * i / n), halves to even, kept within 1..m). Fails with the reason
 // when the result is not valid.
-[[nodiscard]] har::Result<MapRecord> CreateMap(std::string_view name, std::int32_t from_set, std::int32_t to_set,
-                                               const SetStore& sets,
+[[nodiscard]] har::Result<MapRecord> CreateMap(std::string_view name, std::int32_t from_set,
+                                               std::int32_t to_set, const SetStore& sets,
                                                std::optional<std::vector<std::int32_t>> positions);
 
 struct AddedMap {

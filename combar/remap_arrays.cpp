@@ -8,14 +8,16 @@ namespace {
 
 std::array<std::int32_t, 7> LastSubscripts(const Sizes7& sizes) {
     std::array<std::int32_t, 7> hi{};
-    for (std::size_t k = 0; k < 7; ++k) hi[k] = sizes[k] - 1;
+    for (std::size_t k = 0; k < 7; ++k)
+        hi[k] = sizes[k] - 1;
     return hi;
 }
 
 } // namespace
 
 void RoundToSingle(std::span<const double> work, std::span<float> target) {
-    for (std::size_t i = 0; i < work.size() && i < target.size(); ++i) target[i] = static_cast<float>(work[i]);
+    for (std::size_t i = 0; i < work.size() && i < target.size(); ++i)
+        target[i] = static_cast<float>(work[i]);
 }
 
 void ReMapSum(std::span<const float> source, const TargetIndex& index, std::span<double> work,
@@ -39,7 +41,8 @@ void ReMapWeighted(std::span<const float> source, std::span<const float> weights
         index.ForEachInBlock(std::array<std::int32_t, 7>{}, LastSubscripts(index.source()),
                              [&weight, &value, num, den](std::int64_t at) {
                                  double w = *weight++;
-                                 // The nearest single-precision value to 1e-25 stands in for a missing weight.
+                                 // The nearest single-precision value to 1e-25 stands in for a missing
+                                 // weight.
                                  if (w == 0.0 || std::isnan(w)) w = static_cast<double>(1e-25f);
                                  num[at] += static_cast<double>(*value++) * w;
                                  den[at] += w;

@@ -1,7 +1,7 @@
 #include "remapped_header.hpp"
 
-#include "remap_arrays.hpp"
 #include "element_lists.hpp"
+#include "remap_arrays.hpp"
 #include "set_headers.hpp"
 #include "text_rules.hpp"
 
@@ -11,13 +11,15 @@ namespace {
 
 har::Mat7Dims SlotsOf(const Sizes7& sizes) {
     har::Mat7Dims dims{};
-    for (int k = 1; k <= 7; ++k) dims[static_cast<std::size_t>(8 - k)] = sizes[static_cast<std::size_t>(k - 1)];
+    for (int k = 1; k <= 7; ++k)
+        dims[static_cast<std::size_t>(8 - k)] = sizes[static_cast<std::size_t>(k - 1)];
     return dims;
 }
 
 Sizes7 SizesOf(const har::HeaderRec& header) {
     Sizes7 sizes{};
-    for (int k = 1; k <= 7; ++k) sizes[static_cast<std::size_t>(k - 1)] = header.DimSize(k);
+    for (int k = 1; k <= 7; ++k)
+        sizes[static_cast<std::size_t>(k - 1)] = header.DimSize(k);
     return sizes;
 }
 
@@ -47,8 +49,8 @@ void CopyDescription(const har::HeaderRec& from, har::HeaderRec& to) {
 
 } // namespace
 
-har::Result<RemapPlan> PlanRemap(const har::HeaderRec& header, const DimensionMaps& dims, const MapStore& maps,
-                                 const SetStore& sets, RemapMode mode) {
+har::Result<RemapPlan> PlanRemap(const har::HeaderRec& header, const DimensionMaps& dims,
+                                 const MapStore& maps, const SetStore& sets, RemapMode mode) {
     RemapPlan plan;
     plan.source = SizesOf(header);
     plan.target = plan.source;
@@ -84,7 +86,8 @@ har::Status StartTargetHeader(const har::HeaderRec& source, const RemapPlan& pla
     made->Name = std::string(new_name);
     // The remapped values are held, and written, as 32-bit reals whatever the source's width.
     made->HeadType = "RE";
-    for (int k = 1; k <= 7; ++k) made->Dims[static_cast<std::size_t>(8 - k)] = plan.target[static_cast<std::size_t>(k - 1)];
+    for (int k = 1; k <= 7; ++k)
+        made->Dims[static_cast<std::size_t>(8 - k)] = plan.target[static_cast<std::size_t>(k - 1)];
     if (auto st = har::AllocMat7(made->HeadMat, SlotsOf(plan.target)); !st) return st;
     target = std::move(made);
     return har::Status::ok();
@@ -123,10 +126,12 @@ har::Status FinishTargetHeader(har::HeaderRec& target, const RemapPlan& plan, co
 namespace {
 
 // Element lists of the unmapped dimensions, copied from the source.
-har::Status CopyUnmappedElements(const har::HeaderRec& source, const RemapPlan& plan, har::HeaderRec& target) {
+har::Status CopyUnmappedElements(const har::HeaderRec& source, const RemapPlan& plan,
+                                 har::HeaderRec& target) {
     for (int k = 1; k <= 7; ++k) {
         const auto slot = static_cast<std::size_t>(8 - k);
-        if (plan.maps[static_cast<std::size_t>(k - 1)] != nullptr || source.SetElements[slot].is_nil()) continue;
+        if (plan.maps[static_cast<std::size_t>(k - 1)] != nullptr || source.SetElements[slot].is_nil())
+            continue;
         const auto count = static_cast<std::int64_t>(source.SetElements[slot].size()) - 1;
         if (auto st = har::DupePStrVec(source.SetElements[slot], target.SetElements[slot], count); !st)
             return std::move(st).status();
@@ -136,7 +141,6 @@ har::Status CopyUnmappedElements(const har::HeaderRec& source, const RemapPlan& 
 
 } // namespace
 
-
 har::Status CreateRemappedHeader(const har::HeaderRec* header, const har::HeaderRec* weights, bool keep_names,
                                  const DimensionMaps& dims, std::string_view new_name, const MapStore& maps,
                                  const SetStore& sets, har::HeaderPtr& result) {
@@ -145,7 +149,8 @@ har::Status CreateRemappedHeader(const har::HeaderRec* header, const har::Header
     if (result) return har::Status::error("Expected Nil Pointer").tag(kTag);
     if (!IsRealArrayType(header->HeadType)) return har::Status::error("Expected RE header").tag(kTag);
     if (weights != nullptr) {
-        if (!IsRealArrayType(weights->HeadType)) return har::Status::error("Expected RE weight header").tag(kTag);
+        if (!IsRealArrayType(weights->HeadType))
+            return har::Status::error("Expected RE weight header").tag(kTag);
         for (int k = 1; k <= 7; ++k)
             if (weights->DimSize(k) != header->DimSize(k))
                 return har::Status::error("Weight dimension mismatch").tag(kTag);
@@ -169,12 +174,14 @@ har::Status CreateRemappedHeader(const har::HeaderRec* header, const har::Header
         if (weights->HeadMat.values().size() != source_values.size())
             return har::Status::error("Unexpected nil W Root").tag("ReMapWgMat7").tag(kTag);
         har::DoubleMat7 denominator;
-        if (auto st = har::AllocDoubleMat7(denominator, SlotsOf(plan->target)); !st) return std::move(st).tag(kTag);
+        if (auto st = har::AllocDoubleMat7(denominator, SlotsOf(plan->target)); !st)
+            return std::move(st).tag(kTag);
         ReMapWeighted(source_values, weights->HeadMat.values(), index, work.values(), denominator.values(),
                       made->HeadMat.values());
     }
     work.reset();
-    if (auto st = FinishTargetHeader(*made, *plan, sets, keep_names, false); !st) return std::move(st).tag(kTag);
+    if (auto st = FinishTargetHeader(*made, *plan, sets, keep_names, false); !st)
+        return std::move(st).tag(kTag);
     result = std::move(made);
     return har::Status::ok();
 }

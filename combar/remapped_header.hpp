@@ -35,14 +35,15 @@ enum class RemapMode {
 // and a copy of the target set's elements; other dimensions keep theirs. With require_elements, a
 // mapped dimension whose target elements are unknown fails ("Unexpected Nil Pointer [DupePStrVec]").
 // Ends with the completion of the header.
-[[nodiscard]] har::Status FinishTargetHeader(har::HeaderRec& target, const RemapPlan& plan, const SetStore& sets,
-                                             bool keep_names, bool require_elements);
+[[nodiscard]] har::Status FinishTargetHeader(har::HeaderRec& target, const RemapPlan& plan,
+                                             const SetStore& sets, bool keep_names, bool require_elements);
 
 // Remaps a real header read whole, by sum or (with a weight header of the same sizes) by weighted mean.
 // Failures end with " [CreateRemappedHeader]".
 [[nodiscard]] har::Status CreateRemappedHeader(const har::HeaderRec* header, const har::HeaderRec* weights,
-                                               bool keep_names, const DimensionMaps& dims, std::string_view new_name,
-                                               const MapStore& maps, const SetStore& sets, har::HeaderPtr& result);
+                                               bool keep_names, const DimensionMaps& dims,
+                                               std::string_view new_name, const MapStore& maps,
+                                               const SetStore& sets, har::HeaderPtr& result);
 
 struct RemapOutcome {
     har::HeaderPtr header; // null when the header is dropped

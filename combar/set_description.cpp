@@ -10,7 +10,8 @@ namespace {
 // to the next blank (which is removed with it), and the word keeps only its name characters.
 std::string TakeWord(std::string_view& rest) {
     std::size_t start = 0;
-    while (start < rest.size() && !IsNameChar(rest[start])) ++start;
+    while (start < rest.size() && !IsNameChar(rest[start]))
+        ++start;
     rest.remove_prefix(start);
     std::string_view raw;
     if (const auto blank = rest.find(' '); blank == std::string_view::npos) {

@@ -6,7 +6,9 @@
 
 namespace combar {
 
-bool IsRealArrayType(std::string_view type) { return type == "RE" || type == "DE"; }
+bool IsRealArrayType(std::string_view type) {
+    return type == "RE" || type == "DE";
+}
 
 namespace {
 
@@ -45,7 +47,8 @@ har::Result<std::int32_t> StoreHeaderSets(SetStore& store, const har::HeaderRec*
         const auto name = ParseSetDescription(header->LongName, header->NumStrings, header_name);
         if (!name) return 0;
         const auto elements = ToElementList(header->StringRec, header->NumStrings);
-        auto added = AddToSetStore(store, *name, elements ? &*elements : nullptr, header->Name, header->NumStrings);
+        auto added =
+            AddToSetStore(store, *name, elements ? &*elements : nullptr, header->Name, header->NumStrings);
         if (!added) return std::move(added).status().tag("StoreHeaderSets");
         return added->added ? 1 : 0;
     }

@@ -1,7 +1,7 @@
 #include "set_store.hpp"
 
-#include "dupe_check.hpp"
 #include "check_name.hpp"
+#include "dupe_check.hpp"
 #include "text_rules.hpp"
 
 #include <algorithm>
@@ -37,8 +37,8 @@ har::Result<AddedSet> AddToSetStore(SetStore& store, std::string_view name, cons
             return result;
         }
         for (std::int32_t k = 0; k < size; ++k) {
-            if (auto check = har::CheckName((*elements)[static_cast<std::size_t>(k)], kMaxNameLength,
-                                            "Element name");
+            if (auto check =
+                    har::CheckName((*elements)[static_cast<std::size_t>(k)], kMaxNameLength, "Element name");
                 !check) {
                 result.reason = check.message();
                 return result;
@@ -60,7 +60,8 @@ har::Result<AddedSet> AddToSetStore(SetStore& store, std::string_view name, cons
         record.elements = ElementList(elements->begin(), elements->begin() + size);
         record.longest_element = 1;
         for (const auto& element : *record.elements)
-            record.longest_element = std::max(record.longest_element, static_cast<std::int32_t>(element.size()));
+            record.longest_element =
+                std::max(record.longest_element, static_cast<std::int32_t>(element.size()));
     }
     store.sets.push_back(std::move(record));
     result.position = store.Count();
@@ -82,7 +83,8 @@ FoundSet FindSetElems(const SetStore& store, std::string_view name, std::int32_t
 std::string MakeSetName(const SetStore& store, std::string_view base, std::int32_t size) {
     std::string candidate(base);
     for (std::int64_t suffix = 1;; ++suffix) {
-        if (candidate.size() > kMaxNameLength) candidate = candidate.substr(candidate.size() - kMaxNameLength);
+        if (candidate.size() > kMaxNameLength)
+            candidate = candidate.substr(candidate.size() - kMaxNameLength);
         if (FindSetByKey(store, MakeSetKey(candidate, size)) == 0) return candidate;
         candidate = std::string(base) + std::to_string(suffix);
     }
@@ -98,12 +100,13 @@ bool SameElements(const ElementList* a, const ElementList* b, std::int32_t n) {
     if (n > 0 && (a->size() < static_cast<std::size_t>(n) || b->size() < static_cast<std::size_t>(n)))
         return false;
     for (std::int32_t k = 0; k < n; ++k)
-        if (UpperAZ((*a)[static_cast<std::size_t>(k)]) != UpperAZ((*b)[static_cast<std::size_t>(k)])) return false;
+        if (UpperAZ((*a)[static_cast<std::size_t>(k)]) != UpperAZ((*b)[static_cast<std::size_t>(k)]))
+            return false;
     return true;
 }
 
-bool FindElementPositions(const ElementList* a, std::int32_t count_a, const ElementList* b, std::int32_t count_b,
-                          std::vector<std::int32_t>& positions) {
+bool FindElementPositions(const ElementList* a, std::int32_t count_a, const ElementList* b,
+                          std::int32_t count_b, std::vector<std::int32_t>& positions) {
     if (a == nullptr || b == nullptr || count_b < count_a) return false;
     if (count_a <= 0) return true;
     if (a->size() < static_cast<std::size_t>(count_a) || b->size() < static_cast<std::size_t>(count_b))
@@ -163,8 +166,8 @@ har::Status FindSubsets(SetStore& store) {
 
     for (const auto& [pair, positions] : store.subset_arr) {
         const auto [i, j] = pair;
-        for (auto it = store.subset_arr.lower_bound({j, 0}); it != store.subset_arr.end() && it->first.first == j;
-             ++it) {
+        for (auto it = store.subset_arr.lower_bound({j, 0});
+             it != store.subset_arr.end() && it->first.first == j; ++it) {
             const auto k = it->first.second;
             if (k != i && store.Subset(i, k) == nullptr)
                 return har::Status::error("Subset Transitivity error").tag("FindSubsets");

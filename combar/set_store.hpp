@@ -23,7 +23,7 @@ struct SetRecord {
     std::int32_t num_elements = 0;
     std::int32_t longest_element = 0; // 0 while the elements are unknown
     std::optional<ElementList> elements;
-    std::string key;                  // e.g. "REG(10)"
+    std::string key;                   // e.g. "REG(10)"
     std::int32_t mapping_position = 0; // mapping chosen to map from this set, 0 for none
 
     [[nodiscard]] bool ElementsKnown() const { return elements.has_value(); }
@@ -41,7 +41,9 @@ struct SetStore {
     std::int32_t relations = 0;
 
     [[nodiscard]] std::int32_t Count() const { return static_cast<std::int32_t>(sets.size()); }
-    [[nodiscard]] SetRecord& At(std::int32_t position) { return sets.at(static_cast<std::size_t>(position - 1)); }
+    [[nodiscard]] SetRecord& At(std::int32_t position) {
+        return sets.at(static_cast<std::size_t>(position - 1));
+    }
     [[nodiscard]] const SetRecord& At(std::int32_t position) const {
         return sets.at(static_cast<std::size_t>(position - 1));
     }

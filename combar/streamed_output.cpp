@@ -5,13 +5,12 @@
 #include "har_write.hpp"
 #include "header_name.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace combar {
 
@@ -35,7 +34,9 @@ bool SyncToDisk(const std::string& name) {
 
 } // namespace
 
-StreamedHarOutput::~StreamedHarOutput() { Abandon(); }
+StreamedHarOutput::~StreamedHarOutput() {
+    Abandon();
+}
 
 void StreamedHarOutput::Abandon() noexcept {
     if (!open_) return;
@@ -49,14 +50,16 @@ har::Status StreamedHarOutput::Open(const std::string& name, std::string_view pr
     name_ = name;
     temporary_ = TemporaryNameFor(name);
     har::HarFilePtr bookkeeping;
-    if (auto st = har::NewHarFile(bookkeeping, program_name, time_text); !st) return std::move(st).tag(kWriteTag);
+    if (auto st = har::NewHarFile(bookkeeping, program_name, time_text); !st)
+        return std::move(st).tag(kWriteTag);
     if (auto st = har::CreateLaheyFile(file_, temporary_, true); !st) {
         (void)file_.Close();
         std::remove(temporary_.c_str());
         return har::Status::error("Can't create file: " + name).tag("CreateLaheyFile").tag(kWriteTag);
     }
     open_ = true;
-    for (har::HeaderPtr* slot : {&bookkeeping->XXCD, &bookkeeping->XXCR, &bookkeeping->XXCP, &bookkeeping->XXHS}) {
+    for (har::HeaderPtr* slot :
+         {&bookkeeping->XXCD, &bookkeeping->XXCR, &bookkeeping->XXCP, &bookkeeping->XXHS}) {
         if (!*slot || (*slot)->NumStrings < 1) continue;
         if (auto st = har::WriteHead(file_, **slot, true); !st) {
             Abandon();
@@ -69,20 +72,22 @@ har::Status StreamedHarOutput::Open(const std::string& name, std::string_view pr
 har::Status StreamedHarOutput::Add(har::HeaderPtr& header) {
     if (!open_ || !header) return har::Status::error("Unexpected Nil Pointer").tag("AddHeaderNil");
     if (count_ >= har::MaxHeaders)
-        return har::Status::error("Too many headers: max is " + std::to_string(har::MaxHeaders)).tag("AddHeaderNil");
+        return har::Status::error("Too many headers: max is " + std::to_string(har::MaxHeaders))
+            .tag("AddHeaderNil");
     if (auto st = har::CompleteHeaderRecord(header.get()); !st) return std::move(st).tag("AddHeaderNil");
     const auto position = count_ + 1;
     std::string checked = header->Name;
     if (!har::IsReservedHeader(checked)) {
         if (auto st = har::CheckHeaderName(checked); !st)
-            return har::Status::error("Header no " + std::to_string(position) + ", \"" + checked + "\" is illegal: \r\n" +
-                                      st.message())
+            return har::Status::error("Header no " + std::to_string(position) + ", \"" + checked +
+                                      "\" is illegal: \r\n" + st.message())
                 .tag(kWriteTag);
     }
     const auto normalised = har::NormHeaderName(header->Name);
     if (written_names_.contains(normalised)) {
         std::size_t first = 0;
-        while (names_by_position_[first] != normalised) ++first;
+        while (names_by_position_[first] != normalised)
+            ++first;
         return har::Status::error("Header \"" + normalised + "\" appears twice, at positions " +
                                   std::to_string(first + 1) + " and " + std::to_string(position))
             .tag(kWriteTag);

@@ -25,7 +25,8 @@ TargetIndex::TargetIndex(const Sizes7& source, const Positions7& positions, cons
     }
     const auto& first = parts_[0];
     for (std::size_t i = 0; i < first.size(); ++i) {
-        if (runs_.empty() || runs_.back().target != first[i] || runs_.back().last + 1 != static_cast<std::int32_t>(i))
+        if (runs_.empty() || runs_.back().target != first[i] ||
+            runs_.back().last + 1 != static_cast<std::int32_t>(i))
             runs_.push_back({static_cast<std::int32_t>(i), static_cast<std::int32_t>(i), first[i]});
         else
             runs_.back().last = static_cast<std::int32_t>(i);

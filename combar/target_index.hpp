@@ -10,7 +10,7 @@
 
 namespace combar {
 
-using Sizes7 = std::array<std::int32_t, 7>;                        // dimension 1 first
+using Sizes7 = std::array<std::int32_t, 7>;                         // dimension 1 first
 using Positions7 = std::array<const std::vector<std::int32_t>*, 7>; // null: subscript unchanged
 
 // The product of the sizes (0 when any size is 0 or negative).
@@ -24,7 +24,8 @@ class TargetIndex {
     // Offset in the target of source cell (i1, ..., i7), 0-based subscripts.
     [[nodiscard]] std::int64_t Offset(const std::array<std::int32_t, 7>& subscripts) const {
         std::int64_t offset = 0;
-        for (std::size_t k = 0; k < 7; ++k) offset += parts_[k][static_cast<std::size_t>(subscripts[k])];
+        for (std::size_t k = 0; k < 7; ++k)
+            offset += parts_[k][static_cast<std::size_t>(subscripts[k])];
         return offset;
     }
     // The share of dimension k (0-based) with 0-based source subscript i.
@@ -45,8 +46,10 @@ class TargetIndex {
         const std::int64_t* first_parts = parts_[0].data();
         for (;;) {
             std::int64_t base = 0;
-            for (std::size_t k = 1; k < 7; ++k) base += parts_[k][static_cast<std::size_t>(sub[k])];
-            for (std::int32_t i = lo[0]; i <= hi[0]; ++i) visit(base + first_parts[i]);
+            for (std::size_t k = 1; k < 7; ++k)
+                base += parts_[k][static_cast<std::size_t>(sub[k])];
+            for (std::int32_t i = lo[0]; i <= hi[0]; ++i)
+                visit(base + first_parts[i]);
             std::size_t k = 1;
             for (; k < 7; ++k) {
                 if (sub[k] < hi[k]) {
@@ -72,7 +75,8 @@ class TargetIndex {
         const std::int64_t* first_parts = parts_[0].data();
         for (;;) {
             std::int64_t base = 0;
-            for (std::size_t k = 1; k < 7; ++k) base += parts_[k][static_cast<std::size_t>(sub[k])];
+            for (std::size_t k = 1; k < 7; ++k)
+                base += parts_[k][static_cast<std::size_t>(sub[k])];
             if constexpr (std::is_same_v<Cell, double>) {
                 if (whole_rows) {
                     for (const auto& run : runs_) {
@@ -87,7 +91,8 @@ class TargetIndex {
                         cells[base + run.target] += even + odd;
                     }
                 } else {
-                    for (std::int32_t i = lo[0]; i <= hi[0]; ++i) cells[base + first_parts[i]] += next();
+                    for (std::int32_t i = lo[0]; i <= hi[0]; ++i)
+                        cells[base + first_parts[i]] += next();
                 }
             } else {
                 std::int64_t at = base + first_parts[lo[0]];

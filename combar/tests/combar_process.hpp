@@ -3,11 +3,10 @@
 
 #include "har_read.hpp"
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace combartest {
@@ -19,21 +18,25 @@ struct ProcessResult {
 
 inline std::string Quote(const std::string& text) {
     std::string quoted = "'";
-    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 }
 
 // Runs `combar args...` with `dir` as the working folder; standard output and error together.
-inline ProcessResult RunCombarProcess(const std::filesystem::path& dir, const std::vector<std::string>& args) {
+inline ProcessResult RunCombarProcess(const std::filesystem::path& dir,
+                                      const std::vector<std::string>& args) {
     std::string command = "cd " + Quote(dir.string()) + " && " + Quote(COMBAR_EXE);
-    for (const auto& arg : args) command += " " + Quote(arg);
+    for (const auto& arg : args)
+        command += " " + Quote(arg);
     command += " 2>&1 </dev/null";
     ProcessResult result;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return result;
     char buffer[4096];
     std::size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, got);
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        result.out.append(buffer, got);
     const int status = pclose(pipe);
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
@@ -43,7 +46,8 @@ inline ProcessResult RunCombarProcess(const std::filesystem::path& dir, const st
 class TempDir {
   public:
     explicit TempDir(const std::string& name) {
-        path_ = std::filesystem::temp_directory_path() / ("combar_test_" + name + "_" + std::to_string(::getpid()));
+        path_ = std::filesystem::temp_directory_path() /
+                ("combar_test_" + name + "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
@@ -76,7 +80,8 @@ inline std::vector<float> Values(const har::HeaderRec& header) {
 
 inline std::vector<std::string> Strings(const har::PStrVec& strings) {
     std::vector<std::string> list;
-    for (std::size_t i = 1; i < strings.size(); ++i) list.push_back(strings[i]);
+    for (std::size_t i = 1; i < strings.size(); ++i)
+        list.push_back(strings[i]);
     return list;
 }
 

@@ -18,12 +18,14 @@ using Bytes = std::vector<std::uint8_t>;
 class Record {
   public:
     Record& text(std::string_view s, std::size_t width) {
-        for (std::size_t i = 0; i < width; ++i) bytes_.push_back(i < s.size() ? std::uint8_t(s[i]) : ' ');
+        for (std::size_t i = 0; i < width; ++i)
+            bytes_.push_back(i < s.size() ? std::uint8_t(s[i]) : ' ');
         return *this;
     }
     Record& blanks() { return text("", 4); }
     Record& i32(std::int32_t v) {
-        for (int i = 0; i < 4; ++i) bytes_.push_back(std::uint8_t(std::uint32_t(v) >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            bytes_.push_back(std::uint8_t(std::uint32_t(v) >> (8 * i)));
         return *this;
     }
     Record& f32(float v) {
@@ -34,7 +36,8 @@ class Record {
     Record& f64(double v) {
         std::uint64_t bits;
         std::memcpy(&bits, &v, 8);
-        for (int i = 0; i < 8; ++i) bytes_.push_back(std::uint8_t(bits >> (8 * i)));
+        for (int i = 0; i < 8; ++i)
+            bytes_.push_back(std::uint8_t(bits >> (8 * i)));
         return *this;
     }
     Record& byte(char c) {
@@ -56,9 +59,9 @@ struct Dim {
 
 struct RealOptions {
     bool sparse = false;
-    bool eight_bytes = false;   // "DE" with 64-bit values
-    int blocks = 1;             // full storage: split along the last dimension into this many blocks
-    int per_sparse_record = 0;  // sparse storage: entries per record (0: all in one)
+    bool eight_bytes = false;  // "DE" with 64-bit values
+    int blocks = 1;            // full storage: split along the last dimension into this many blocks
+    int per_sparse_record = 0; // sparse storage: entries per record (0: all in one)
     std::string coefficient = "COEF";
     std::string long_name = "real array";
     std::string type; // empty: "RE", or "DE" with eight_bytes
@@ -68,13 +71,14 @@ class HarBuilder {
   public:
     explicit HarBuilder(bool fujitsu = true) : fujitsu_(fujitsu) {}
 
-    HarBuilder& Strings(std::string_view name, std::string_view long_name, const std::vector<std::string>& items,
-                        std::int32_t width = 12) {
+    HarBuilder& Strings(std::string_view name, std::string_view long_name,
+                        const std::vector<std::string>& items, std::int32_t width = 12) {
         Name(name);
         Desc("1C", "FULL", long_name, {2, std::int32_t(items.size()), width});
         Record r;
         r.blanks().i32(1).i32(std::int32_t(items.size())).i32(std::int32_t(items.size()));
-        for (const auto& s : items) r.text(s, std::size_t(width));
+        for (const auto& s : items)
+            r.text(s, std::size_t(width));
         return Add(r);
     }
 
@@ -84,7 +88,8 @@ class HarBuilder {
         Desc("2I", "FULL", long_name, {2, dim1, dim2});
         Record r;
         r.blanks().i32(1).i32(dim1).i32(dim2).i32(1).i32(dim1).i32(1).i32(dim2);
-        for (auto v : values) r.i32(v);
+        for (auto v : values)
+            r.i32(v);
         return Add(r);
     }
 
@@ -92,10 +97,12 @@ class HarBuilder {
     HarBuilder& Real(std::string_view name, const std::vector<Dim>& dims, const std::vector<double>& values,
                      const RealOptions& options = {}) {
         std::int32_t d[7] = {1, 1, 1, 1, 1, 1, 1};
-        for (std::size_t k = 0; k < dims.size(); ++k) d[k] = dims[k].size;
+        for (std::size_t k = 0; k < dims.size(); ++k)
+            d[k] = dims[k].size;
         Name(name);
         const std::string type = !options.type.empty() ? options.type : options.eight_bytes ? "DE" : "RE";
-        Desc(type, options.sparse ? "SPSE" : "FULL", options.long_name, {7, d[0], d[1], d[2], d[3], d[4], d[5], d[6]});
+        Desc(type, options.sparse ? "SPSE" : "FULL", options.long_name,
+             {7, d[0], d[1], d[2], d[3], d[4], d[5], d[6]});
         SetRecords(dims, options.coefficient);
         if (options.sparse)
             SparseData(values, options);
@@ -140,7 +147,8 @@ class HarBuilder {
               std::initializer_list<std::int32_t> ints) {
         Record r;
         r.blanks().text(type, 2).text(storage, 4).text(long_name, 70);
-        for (auto v : ints) r.i32(v);
+        for (auto v : ints)
+            r.i32(v);
         Add(r);
     }
 
@@ -149,20 +157,30 @@ class HarBuilder {
         for (std::size_t k = 0; k < dims.size(); ++k) {
             if (dims[k].elements.empty()) continue;
             bool repeat = false;
-            for (auto j : written) repeat = repeat || dims[j].set == dims[k].set;
+            for (auto j : written)
+                repeat = repeat || dims[j].set == dims[k].set;
             if (!repeat) written.push_back(k);
         }
         Record r;
-        r.blanks().i32(std::int32_t(written.size())).i32(-1).i32(std::int32_t(dims.size())).text(coefficient, 12).i32(-1);
-        for (const auto& dim : dims) r.text(dim.set, 12);
-        for (const auto& dim : dims) r.byte(dim.elements.empty() ? 'u' : 'k');
-        for (const auto& dim : dims) r.i32(dim.size);
+        r.blanks()
+            .i32(std::int32_t(written.size()))
+            .i32(-1)
+            .i32(std::int32_t(dims.size()))
+            .text(coefficient, 12)
+            .i32(-1);
+        for (const auto& dim : dims)
+            r.text(dim.set, 12);
+        for (const auto& dim : dims)
+            r.byte(dim.elements.empty() ? 'u' : 'k');
+        for (const auto& dim : dims)
+            r.i32(dim.size);
         r.i32(0);
         Add(r);
         for (auto k : written) {
             Record e;
             e.blanks().i32(1).i32(dims[k].size).i32(dims[k].size);
-            for (const auto& name : dims[k].elements) e.text(name, 12);
+            for (const auto& name : dims[k].elements)
+                e.text(name, 12);
             Add(e);
         }
     }
@@ -175,11 +193,13 @@ class HarBuilder {
         const std::int32_t outer = d[last];
         const int blocks = std::max(1, std::min(options.blocks, int(outer)));
         std::int64_t inner = 1;
-        for (std::size_t k = 0; k < last; ++k) inner *= d[k];
+        for (std::size_t k = 0; k < last; ++k)
+            inner *= d[k];
         int krec = 2 * blocks + 1;
         Record dimrec;
         dimrec.blanks().i32(krec--).i32(7);
-        for (auto v : d) dimrec.i32(v);
+        for (auto v : d)
+            dimrec.i32(v);
         Add(dimrec);
         std::int32_t start = 1;
         for (int b = 0; b < blocks; ++b) {
@@ -187,13 +207,16 @@ class HarBuilder {
             Record bounds;
             bounds.blanks().i32(krec--);
             for (std::size_t k = 0; k < 7; ++k) {
-                if (k == last) bounds.i32(start).i32(end);
-                else bounds.i32(1).i32(d[k]);
+                if (k == last)
+                    bounds.i32(start).i32(end);
+                else
+                    bounds.i32(1).i32(d[k]);
             }
             Add(bounds);
             Record data;
             data.blanks().i32(krec--);
-            for (std::int64_t i = (start - 1) * inner; i < end * inner; ++i) Value(data, values[std::size_t(i)], options.eight_bytes);
+            for (std::int64_t i = (start - 1) * inner; i < end * inner; ++i)
+                Value(data, values[std::size_t(i)], options.eight_bytes);
             Add(data);
             start = end + 1;
         }
@@ -208,7 +231,7 @@ class HarBuilder {
         count.blanks().i32(nnz).i32(4).i32(options.eight_bytes ? 8 : 4).text("", 80);
         Add(count);
         const std::size_t per = options.per_sparse_record > 0 ? std::size_t(options.per_sparse_record)
-                                                               : std::max<std::size_t>(offsets.size(), 1);
+                                                              : std::max<std::size_t>(offsets.size(), 1);
         std::int32_t records = std::int32_t((offsets.size() + per - 1) / per);
         if (records == 0) records = 1;
         std::size_t at = 0;
@@ -216,21 +239,26 @@ class HarBuilder {
             const std::size_t here = std::min(per, offsets.size() - at);
             Record r;
             r.blanks().i32(krec).i32(nnz).i32(std::int32_t(here));
-            for (std::size_t i = 0; i < here; ++i) r.i32(offsets[at + i]);
-            for (std::size_t i = 0; i < here; ++i) Value(r, values[std::size_t(offsets[at + i] - 1)], options.eight_bytes);
+            for (std::size_t i = 0; i < here; ++i)
+                r.i32(offsets[at + i]);
+            for (std::size_t i = 0; i < here; ++i)
+                Value(r, values[std::size_t(offsets[at + i] - 1)], options.eight_bytes);
             Add(r);
             at += here;
         }
     }
 
     static void Le32(Bytes& out, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            out.push_back(std::uint8_t(v >> (8 * i)));
     }
     static Bytes LaheyMarker(std::uint32_t value) {
         int extra = 0;
-        while (extra < 3 && (value / 64) >= (std::uint64_t{1} << (8 * extra))) ++extra;
+        while (extra < 3 && (value / 64) >= (std::uint64_t{1} << (8 * extra)))
+            ++extra;
         Bytes out{std::uint8_t(((value % 64) << 2) | std::uint32_t(extra))};
-        for (int i = 0; i < extra; ++i) out.push_back(std::uint8_t((value / 64) >> (8 * i)));
+        for (int i = 0; i < extra; ++i)
+            out.push_back(std::uint8_t((value / 64) >> (8 * i)));
         return out;
     }
 

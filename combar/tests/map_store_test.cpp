@@ -54,11 +54,12 @@ class MapStoreTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ElementList reg;
-        for (int i = 1; i <= 10; ++i) reg.push_back("R" + std::to_string(i));
-        ASSERT_TRUE(AddToSetStore(sets, "REG", &reg, "H", 10));                 // 1
-        ASSERT_TRUE(AddToSetStore(sets, "AGG", nullptr, "H", 3));               // 2
+        for (int i = 1; i <= 10; ++i)
+            reg.push_back("R" + std::to_string(i));
+        ASSERT_TRUE(AddToSetStore(sets, "REG", &reg, "H", 10));   // 1
+        ASSERT_TRUE(AddToSetStore(sets, "AGG", nullptr, "H", 3)); // 2
         const ElementList named{"X", "R2", "Y"};
-        ASSERT_TRUE(AddToSetStore(sets, "NAMED", &named, "H", 3));               // 3
+        ASSERT_TRUE(AddToSetStore(sets, "NAMED", &named, "H", 3)); // 3
     }
     SetStore sets;
 };

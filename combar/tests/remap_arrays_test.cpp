@@ -5,13 +5,16 @@
 namespace combar {
 namespace {
 
-Sizes7 Sizes(std::int32_t d1, std::int32_t d2 = 1, std::int32_t d3 = 1) { return {d1, d2, d3, 1, 1, 1, 1}; }
+Sizes7 Sizes(std::int32_t d1, std::int32_t d2 = 1, std::int32_t d3 = 1) {
+    return {d1, d2, d3, 1, 1, 1, 1};
+}
 
 TEST(ReMapSum, TenByFiveAlongFirstDimension) {
     const std::vector<std::int32_t> p{1, 1, 1, 1, 2, 2, 2, 2, 3, 3};
     std::vector<float> source(50);
     for (int j = 0; j < 5; ++j)
-        for (int i = 0; i < 10; ++i) source[std::size_t(j * 10 + i)] = float((i + 1) * 10 + j);
+        for (int i = 0; i < 10; ++i)
+            source[std::size_t(j * 10 + i)] = float((i + 1) * 10 + j);
     const TargetIndex index(Sizes(10, 5), {&p}, Sizes(3, 5));
     std::vector<double> work(std::size_t(index.TargetCells()));
     std::vector<float> target(work.size());
@@ -29,7 +32,8 @@ TEST(ReMapSum, MappedSecondAndThirdDimensionsAndUnreachedCells) {
     const std::vector<std::int32_t> p2{4, 1, 4};
     const std::vector<std::int32_t> p3{1, 1};
     std::vector<float> source(12);
-    for (std::size_t i = 0; i < source.size(); ++i) source[i] = float(i + 1);
+    for (std::size_t i = 0; i < source.size(); ++i)
+        source[i] = float(i + 1);
     const TargetIndex index(Sizes(2, 3, 2), {nullptr, &p2, &p3}, Sizes(2, 4, 1));
     std::vector<double> work(std::size_t(index.TargetCells()));
     std::vector<float> target(work.size());

@@ -21,7 +21,8 @@ har::HeaderPtr StringHeader(const std::string& name, const std::string& long_nam
 }
 
 // A real header whose dimensions are (set name, size, elements or none).
-har::HeaderPtr RealHeader(const std::vector<std::tuple<std::string, std::int32_t, std::optional<ElementList>>>& dims) {
+har::HeaderPtr
+RealHeader(const std::vector<std::tuple<std::string, std::int32_t, std::optional<ElementList>>>& dims) {
     auto h = std::make_unique<har::HeaderRec>();
     h->Name = "ARR ";
     h->HeadType = "RE";
@@ -43,14 +44,16 @@ har::HeaderPtr RealHeader(const std::vector<std::tuple<std::string, std::int32_t
 
 ElementList Numbered(const std::string& prefix, int count) {
     ElementList names;
-    for (int i = 1; i <= count; ++i) names.push_back(prefix + std::to_string(i));
+    for (int i = 1; i <= count; ++i)
+        names.push_back(prefix + std::to_string(i));
     return names;
 }
 
 TEST(SetHeaders, RealArrayDimensionsAndStringHeaders) {
     SetStore store;
     // REG with unknown elements first: a later list of REG's elements does not change the stored set.
-    auto first = RealHeader({{"REG", 10, std::nullopt}, {"REG", 10, std::nullopt}, {"COM", 3, Numbered("C", 3)}});
+    auto first =
+        RealHeader({{"REG", 10, std::nullopt}, {"REG", 10, std::nullopt}, {"COM", 3, Numbered("C", 3)}});
     auto added = StoreHeaderSets(store, first.get());
     ASSERT_TRUE(added);
     EXPECT_EQ(*added, 2); // REG*REG adds one set
@@ -99,7 +102,8 @@ TEST(SetHeaders, SupSetsBeforeRealArraySetsAndMappingsFromHeaders) {
     ints->Dim1 = 3;
     ints->Dim2 = 1;
     ASSERT_TRUE(har::AllocArr(ints->IntArr, 3, 1));
-    for (int i = 1; i <= 3; ++i) ints->IntArr.at(i, 1) = 1;
+    for (int i = 1; i <= 3; ++i)
+        ints->IntArr.at(i, 1) = 1;
     sup.Headers.push_back(std::move(ints));
     sup.Headers.push_back(StringHeader("TOP", "Set TOP", {"T"}));
     sup.Headers.push_back(StringHeader("MAP2", "Mapping N from AGG(3) to TOP(1)", {"t", "T", "x"}));

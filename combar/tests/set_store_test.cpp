@@ -6,7 +6,9 @@
 namespace combar {
 namespace {
 
-ElementList Names(std::initializer_list<const char*> names) { return ElementList(names.begin(), names.end()); }
+ElementList Names(std::initializer_list<const char*> names) {
+    return ElementList(names.begin(), names.end());
+}
 
 TEST(SetDescription, NameTakenFromLongName) {
     struct Case {
@@ -88,7 +90,8 @@ TEST(SetStore, SetsWithBadOrRepeatedElementsAreNotStored) {
 
 TEST(SetStore, TooManySets) {
     SetStore store;
-    for (int i = 0; i < kMaxSets; ++i) ASSERT_TRUE(AddToSetStore(store, "S", nullptr, "H", i));
+    for (int i = 0; i < kMaxSets; ++i)
+        ASSERT_TRUE(AddToSetStore(store, "S", nullptr, "H", i));
     auto more = AddToSetStore(store, "S", nullptr, "H", kMaxSets);
     ASSERT_FALSE(more);
     EXPECT_EQ(more.message(), "Too many sets [AddToSetStore]");
