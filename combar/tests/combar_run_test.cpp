@@ -4,6 +4,8 @@
 
 #include "combar_fixture.hpp"
 
+#include <algorithm>
+
 namespace combartest {
 namespace {
 
@@ -45,6 +47,27 @@ TEST(CombarRun, OptionsAreReportedAndFilesChecked) {
                            "   Original set names will be used on aggregated headers [P option].\n"
                            "   Memory-conserving method will be used [M option].\n" +
                                FatalText("Cannot locate OLD file: OLD.HAR"));
+
+    // A SUP file whose framing is right but whose headers cannot be read.
+    {
+        TempDir bad("badsup");
+        StandardOld().Write(bad / "OLD.HAR");
+        HarBuilder sup = StandardSup();
+        sup.Strings("ZZZZ", "odd", {"a"});
+        auto bytes = sup.Data();
+        const std::string marker = "1CFULLodd";
+        const auto at = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
+        ASSERT_NE(at, bytes.end());
+        at[0] = 'Z'; // data type "ZC"
+        std::ofstream(bad / "SUP.HAR", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        const auto result = Combar(bad);
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_NE(result.out.find(
+                      "\nError reading SUP file: SUP.HAR\n\nFATAL ERROR: Bad details at header \"ZZZZ\""),
+                  std::string::npos)
+            << result.out;
+    }
 
     const auto single = RunCombarProcess(dir.path(), {"OLD.HAR", "NEW.HAR", "SUP.HAR", "-SU"});
     EXPECT_TRUE(HasLine(single, "   Headers unaffected by aggregation will be discarded [U option]."));
