@@ -98,7 +98,9 @@ void IniFile::SetValue(std::string_view section, std::string_view key, std::stri
         return;
     }
     if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
-    lines_.push_back("[" + std::string(section) + "]");
+    std::string header(1, '[');
+    header.append(section).push_back(']');
+    lines_.push_back(std::move(header));
     lines_.push_back(new_line);
 }
 

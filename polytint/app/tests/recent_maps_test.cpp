@@ -83,7 +83,10 @@ TEST_F(RecentMapsTest, FinishWritesExistingAndKeepsLaterKeys) {
     std::string text = "[MRUFiles]\r\n";
     std::vector<std::string> names;
     for (int i = 1; i <= 12; ++i) {
-        names.push_back(MakeFile("M" + std::to_string(i) + ".MIF"));
+        std::string name = std::to_string(i);
+        name.insert(0, 1, 'M');
+        name.append(".MIF");
+        names.push_back(MakeFile(name));
         text += "MRU" + std::to_string(i) + "=" + names.back() + "\r\n";
     }
     WriteIni(text);
