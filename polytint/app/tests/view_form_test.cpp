@@ -1,4 +1,5 @@
 // The main window driven as a user would: menus, clicks, dialogs answered by a script.
+#include "about_dialog.hpp"
 #include "error_report.hpp"
 #include "help_manual.hpp"
 #include "map_widgets.hpp"
@@ -16,7 +17,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QMimeData>
 #include <QTest>
 
@@ -47,6 +50,7 @@ private slots:
     void missingHelpAndFoldersAreReported();
     void helpEntriesAndSmallTexts();
     void desktopMessageBoxes();
+    void aboutBoxIconRevealsSpecialMenu();
     void windowOnlyWithDisplay_data();
     void windowOnlyWithDisplay();
 };
@@ -576,6 +580,25 @@ void ViewFormTest::desktopMessageBoxes() {
     QCOMPARE(desktop.AskYesNo(nullptr, "EMf autosaving -- do you really want to close?"), Answer::No);
     answer(QMessageBox::Ok);
     QVERIFY(desktop.ReportUnexpectedError("text"));
+}
+
+void ViewFormTest::aboutBoxIconRevealsSpecialMenu() {
+    WindowHarness h;
+    h.Start();
+    ViewForm& w = h.window();
+    QString report;
+    QTimer::singleShot(0, [&report] {
+        auto* about = qobject_cast<AboutDialog*>(QApplication::activeModalWidget());
+        QVERIFY(about);
+        report = about->findChild<QPlainTextEdit*>("Diagnostics")->toPlainText();
+        QTest::mouseClick(about->findChild<QLabel*>("ProgramIcon"), Qt::LeftButton);
+        about->accept();
+    });
+    w.Action("AboutDiagnostics1")->trigger();
+    QVERIFY(w.Menu("Special1")->menuAction()->isVisible());
+    QVERIFY(report.startsWith("Program: Polytint 1.01\n"));
+    QVERIFY(report.contains("KEEP folder: " + h.folder().Path("keep/QZKEEP/Polytint")));
+    QVERIFY(report.contains("Settings file: " + h.folder().Path("keep/QZKEEP/Polytint/Polytintf.Ini")));
 }
 
 void ViewFormTest::windowOnlyWithDisplay_data() {
