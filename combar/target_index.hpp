@@ -65,7 +65,7 @@ class TargetIndex {
     // Adds the values of a block (column order, as ForEachInBlock visits them) into `cells`; next()
     // gives the next value. In single precision every value is added to its cell in turn, each sum
     // rounded to single precision. In double precision a run of source cells of dimension 1 that land
-    // in the same target cell is summed first (in two interleaved partial sums, which lets the
+    // in the same target cell is summed first (in four interleaved partial sums, which lets the
     // processor overlap the additions) and added to the cell once.
     template <class Cell, class Next>
     void AddBlock(const std::array<std::int32_t, 7>& lo, const std::array<std::int32_t, 7>& hi, Cell* cells,
@@ -80,15 +80,20 @@ class TargetIndex {
             if constexpr (std::is_same_v<Cell, double>) {
                 if (whole_rows) {
                     for (const auto& run : runs_) {
-                        double even = 0.0;
-                        double odd = 0.0;
+                        double s0 = 0.0;
+                        double s1 = 0.0;
+                        double s2 = 0.0;
+                        double s3 = 0.0;
                         std::int32_t i = run.first;
-                        for (; i < run.last; i += 2) {
-                            even += next();
-                            odd += next();
+                        for (; i + 3 <= run.last; i += 4) {
+                            s0 += next();
+                            s1 += next();
+                            s2 += next();
+                            s3 += next();
                         }
-                        if (i == run.last) even += next();
-                        cells[base + run.target] += even + odd;
+                        for (; i <= run.last; ++i)
+                            s0 += next();
+                        cells[base + run.target] += (s0 + s1) + (s2 + s3);
                     }
                 } else {
                     for (std::int32_t i = lo[0]; i <= hi[0]; ++i)
