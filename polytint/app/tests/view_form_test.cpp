@@ -44,6 +44,7 @@ private slots:
     void resizeRefitsWithoutRendering();
     void exportsFilesAndClipboard();
     void writeFailureGoesToGeneralReport();
+    void unwritableOptFileStopsLoading();
     void recentMapsMenu();
     void optionsCommandWritesOptFile();
     void commandLineWritesPictureAndCloses();
@@ -448,6 +449,22 @@ void ViewFormTest::writeFailureGoesToGeneralReport() {
     h.user().files.push_back(target);
     w.Action("SaveEMF1")->trigger();
     QCOMPARE(h.terminated_with, 1);
+}
+
+void ViewFormTest::unwritableOptFileStopsLoading() {
+    WindowHarness h;
+    h.Start();
+    ViewForm& w = h.window();
+    const QString other = h.folder().WriteMap("other");
+    QDir().mkpath(h.folder().Path("other.OPT")); // a folder where the OPT file should go
+    h.user().files << other;
+    w.Action("Loadmap1")->trigger();
+    QCOMPARE(h.user().reports.size(), 1);
+    QVERIFY2(h.user().reports[0].startsWith("Unexpected exception from object \"Loadmap1(QAction)\":(polytint::WriteError)Cannot write file "),
+             qPrintable(h.user().reports[0]));
+    QVERIFY(!w.Document().MapLoaded);
+    QVERIFY(!w.Menu("Scores1")->isEnabled());
+    QVERIFY(!QFile::exists(h.folder().Path("other.CTR")));
 }
 
 void ViewFormTest::recentMapsMenu() {
