@@ -112,13 +112,6 @@ Result<ValueRecord> ReadValueRecord(RecordFile& file, bool IsFujitsu) {
     return out;
 }
 
-// A 32-bit value whose exponent bits are all ones (infinity, NaN) is replaced and counted.
-float SingleOrSubstitute(std::uint32_t bits, std::int64_t& bad_count) {
-    if ((bits & 0x7F800000u) != 0x7F800000u) return std::bit_cast<float>(bits);
-    ++bad_count;
-    return BadValueSubstitute;
-}
-
 // A 64-bit value is replaced when it is not finite, or when it is too large to be held in 32 bits.
 float ToSingle(double value, std::int64_t& bad_count) {
     const float single = static_cast<float>(value);
@@ -252,18 +245,86 @@ Status GetHeaderDetailsV3(RecordFile& file, bool IsFujitsu, HeaderRec& header) {
     return CompleteHeaderRecord(&header);
 }
 
+namespace {
+
+// The opening records of a header's V3 array: the number of values, refused unless it fits in 32 bits
+// and the file holds that many.
+Result<std::int64_t> ReadV3DataStart(RecordFile& file, bool IsFujitsu, const std::string& V3DType) {
+    const char kind = KindOf(V3DType);
+    if (kind == 'c') return Status::error("IsChar not implemented here yet");
+    if (kind != 'i' && kind != 'r' && kind != 'd')
+        return Status::error("Unrecognized V3 Data Type " + V3DType);
+    auto count = ReadV3ArrayStart(file, IsFujitsu, "Expect 4 bytes start of V3 1C data");
+    if (!count) return count;
+    if (auto st = CheckPresent(file, *count, ValueSize(kind), "values"); !st) return st;
+    return count;
+}
+
+// Converts `amount` values of the kind of the type word into ints or reals; returns the number replaced.
+std::int64_t StoreValues(char kind, const std::byte* src, std::int64_t amount, std::int32_t* ints,
+                         float* reals) {
+    std::int64_t bad = 0;
+    if (kind == 'i') {
+        for (std::int64_t i = 0; i < amount; ++i)
+            ints[i] = LoadI32LE(src + 4 * i);
+    } else if (kind == 'r') {
+        // Without a branch, so that the loop runs as fast as a plain copy.
+        const std::uint32_t substitute = std::bit_cast<std::uint32_t>(BadValueSubstitute);
+        for (std::int64_t i = 0; i < amount; ++i) {
+            const std::uint32_t bits = LoadU32LE(src + 4 * i);
+            const bool is_bad = (bits & 0x7F800000u) == 0x7F800000u;
+            bad += is_bad;
+            reals[i] = std::bit_cast<float>(is_bad ? substitute : bits);
+        }
+    } else {
+        for (std::int64_t i = 0; i < amount; ++i)
+            reals[i] = ToSingle(LoadF64LE(src + 8 * i), bad);
+    }
+    return bad;
+}
+
+// The value records of a V3 array of `count` values into ints or reals (whichever the kind uses).
+Status ReadV3DataValues(RecordFile& file, bool IsFujitsu, char kind, std::int64_t count, std::int32_t* ints,
+                        float* reals, std::int64_t& bad_count) {
+    const std::int64_t value_size = ValueSize(kind);
+    std::int64_t done = 0;
+    for (;;) {
+        auto rec = ReadValueRecord(file, IsFujitsu);
+        if (!rec) return std::move(rec).status();
+        if (rec->amount > count - done)
+            return Status::error("More values in V3 array than its " + std::to_string(count));
+        if (std::int64_t(rec->data.size()) < rec->amount * value_size)
+            return Status::error("V3 record too short for " + std::to_string(rec->amount) + " values");
+        bad_count += StoreValues(kind, rec->data.data(), rec->amount, ints ? ints + done : nullptr,
+                                 reals ? reals + done : nullptr);
+        done += rec->amount;
+        if (rec->last) break;
+    }
+    if (done != count)
+        return Status::error("Too few values in V3 array: " + std::to_string(done) + " of " +
+                             std::to_string(count));
+    return Status::ok();
+}
+
+// Sizes by slot of the header's V3 sizes, and their product.
+Mat7Dims V3Mat7Dims(const THAV3Info& info, std::int64_t& product) {
+    Mat7Dims dims{};
+    product = 1;
+    for (int slot = 1; slot <= 7; ++slot) {
+        const int k = 8 - slot;
+        dims[std::size_t(slot)] = k <= info.V3NumDims ? info.V3SizeArrayI8[k] : 1;
+        product *= dims[std::size_t(slot)];
+    }
+    return dims;
+}
+
+} // namespace
+
 Result<V3Values> ReadV3Data(RecordFile& file, bool IsFujitsu, const std::string& V3DType) {
     auto fail = [](Status st) { return std::move(st).tag("ReadV3Data"); };
-    const char kind = KindOf(V3DType);
-    if (kind == 'c') return fail(Status::error("IsChar not implemented here yet"));
-    if (kind != 'i' && kind != 'r' && kind != 'd')
-        return fail(Status::error("Unrecognized V3 Data Type " + V3DType));
-
-    auto count = ReadV3ArrayStart(file, IsFujitsu, "Expect 4 bytes start of V3 1C data");
+    auto count = ReadV3DataStart(file, IsFujitsu, V3DType);
     if (!count) return fail(std::move(count).status());
-    const std::int64_t value_size = ValueSize(kind);
-    if (auto st = CheckPresent(file, *count, value_size, "values"); !st) return fail(std::move(st));
-
+    const char kind = KindOf(V3DType);
     V3Values values;
     values.count = *count;
     if (kind == 'i') {
@@ -271,31 +332,10 @@ Result<V3Values> ReadV3Data(RecordFile& file, bool IsFujitsu, const std::string&
     } else {
         if (auto st = AllocSingleVec(values.reals, *count); !st) return fail(std::move(st));
     }
-
-    std::int64_t done = 0;
-    for (;;) {
-        auto rec = ReadValueRecord(file, IsFujitsu);
-        if (!rec) return fail(std::move(rec).status());
-        if (rec->amount > *count - done)
-            return fail(Status::error("More values in V3 array than its " + std::to_string(*count)));
-        if (std::int64_t(rec->data.size()) < rec->amount * value_size)
-            return fail(Status::error("V3 record too short for " + std::to_string(rec->amount) + " values"));
-        const std::byte* p = rec->data.data();
-        for (std::int64_t i = 0; i < rec->amount; ++i, p += value_size) {
-            const std::size_t at = std::size_t(done + i);
-            if (kind == 'i')
-                values.ints[at] = LoadI32LE(p);
-            else if (kind == 'r')
-                values.reals[at] = SingleOrSubstitute(LoadU32LE(p), values.bad_count);
-            else
-                values.reals[at] = ToSingle(LoadF64LE(p), values.bad_count);
-        }
-        done += rec->amount;
-        if (rec->last) break;
-    }
-    if (done != *count)
-        return fail(Status::error("Too few values in V3 array: " + std::to_string(done) + " of " +
-                                  std::to_string(*count)));
+    if (auto st = ReadV3DataValues(file, IsFujitsu, kind, *count, values.ints.data(), values.reals.data(),
+                                   values.bad_count);
+        !st)
+        return fail(std::move(st));
     return values;
 }
 
@@ -306,13 +346,8 @@ Status TransferV3Data(HeaderRec& header, const std::string& v1_type, V3Values& v
     if (kind != 'i' && kind != 'r' && kind != 'd') return fail(Status::error("Not implemented here"));
     if (info.V3NumDims >= 8) return fail(Status::error("Too many dimensions"));
 
-    Mat7Dims dims{};
-    std::int64_t expected = 1;
-    for (int slot = 1; slot <= 7; ++slot) {
-        const int k = 8 - slot;
-        dims[std::size_t(slot)] = k <= info.V3NumDims ? info.V3SizeArrayI8[k] : 1;
-        expected *= dims[std::size_t(slot)];
-    }
+    std::int64_t expected = 0;
+    const Mat7Dims dims = V3Mat7Dims(info, expected);
     if (expected != values.count)
         return fail(Status::error("V3 array holds " + std::to_string(values.count) + " values but header " +
                                   header.Name + " has " + std::to_string(expected)));
@@ -342,12 +377,41 @@ Status ReadHeaderDataV3(RecordFile& file, bool IsFujitsu, HeaderRec& header) {
     if (kind != 'i' && kind != 'r' && kind != 'd')
         return Status::error("Cannot convert this header " + header.Name + " type " + word + " to V1")
             .tag(tag);
+    auto cannot_convert = [&] {
+        return Status::error("Cannot convert this header " + header.Name + " to V1").tag(tag);
+    };
 
-    auto values = ReadV3Data(file, IsFujitsu, word);
-    if (!values) return std::move(values).status().tag(tag);
-    auto v1_type = CouldBeV1Header(header.V3Info, header.V3Lims);
-    if (!v1_type) return Status::error("Cannot convert this header " + header.Name + " to V1").tag(tag);
-    if (auto st = TransferV3Data(header, *v1_type, *values); !st) return std::move(st).tag(tag);
+    auto count = ReadV3DataStart(file, IsFujitsu, word);
+    if (!count) return std::move(count).status().tag("ReadV3Data").tag(tag);
+    std::int64_t expected = 0;
+    const Mat7Dims dims = V3Mat7Dims(header.V3Info, expected);
+    if (kind != 'i' && header.V3Info.V3NumDims < 8 && expected == *count) {
+        // Real values go straight into HeadMat: one pass over the records, no second array.
+        if (!CouldBeV1Header(header.V3Info, header.V3Lims)) return cannot_convert();
+        if (auto st = AllocMat7(header.HeadMat, dims); !st)
+            return std::move(st).tag("TransferV3Data").tag(tag);
+        AdviseHugePages(header.HeadMat.values());
+        header.HeadMat.BadCount = 0;
+        if (auto st = ReadV3DataValues(file, IsFujitsu, kind, *count, nullptr, header.HeadMat.values().data(),
+                                       header.HeadMat.BadCount);
+            !st) {
+            header.HeadMat.reset();
+            return std::move(st).tag("ReadV3Data").tag(tag);
+        }
+    } else {
+        V3Values values;
+        values.count = *count;
+        Status allocated =
+            kind == 'i' ? AllocLongIntVec(values.ints, *count) : AllocSingleVec(values.reals, *count);
+        if (!allocated) return std::move(allocated).tag("ReadV3Data").tag(tag);
+        if (auto st = ReadV3DataValues(file, IsFujitsu, kind, *count, values.ints.data(), values.reals.data(),
+                                       values.bad_count);
+            !st)
+            return std::move(st).tag("ReadV3Data").tag(tag);
+        auto v1_type = CouldBeV1Header(header.V3Info, header.V3Lims);
+        if (!v1_type) return cannot_convert();
+        if (auto st = TransferV3Data(header, *v1_type, values); !st) return std::move(st).tag(tag);
+    }
 
     if (HasSetInfo(word)) header.Dims[0] = std::clamp(header.RE.acdim, 0, 7);
     header.HasSetInfo = HasSetInfo(word);
