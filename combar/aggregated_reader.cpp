@@ -39,8 +39,8 @@ har::Status ReadFullRecords(har::RecordFile& file, bool IsFujitsu, const TargetI
         std::int64_t expected = 1;
         bool empty = false;
         for (int k = 0; k < 7; ++k) {
-            const auto first = bounds->ints[2 + 2 * k];
-            const auto last = bounds->ints[3 + 2 * k];
+            const std::int64_t first = bounds->ints[2 + 2 * k];
+            const std::int64_t last = bounds->ints[3 + 2 * k];
             const auto size = sizes[static_cast<std::size_t>(k)];
             if (last == first - 1) {
                 empty = true; // a range of no subscripts (arrays with a size of 0)
@@ -49,8 +49,8 @@ har::Status ReadFullRecords(har::RecordFile& file, bool IsFujitsu, const TargetI
                                           std::to_string(last) + " outside size " + std::to_string(size) +
                                           " of dimension " + std::to_string(k + 1));
             }
-            lo[static_cast<std::size_t>(k)] = first - 1;
-            hi[static_cast<std::size_t>(k)] = last - 1;
+            lo[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(first - 1);
+            hi[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(last - 1);
             expected *= empty ? 0 : (last - first + 1);
         }
         if (empty) expected = 0;

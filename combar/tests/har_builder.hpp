@@ -64,7 +64,8 @@ struct RealOptions {
     int per_sparse_record = 0; // sparse storage: entries per record (0: all in one)
     std::string coefficient = "COEF";
     std::string long_name = "real array";
-    std::string type; // empty: "RE", or "DE" with eight_bytes
+    std::string type;     // empty: "RE", or "DE" with eight_bytes
+    bool no_data = false; // only the name, description and set records; data records added with Raw()
 };
 
 class HarBuilder {
@@ -104,12 +105,16 @@ class HarBuilder {
         Desc(type, options.sparse ? "SPSE" : "FULL", options.long_name,
              {7, d[0], d[1], d[2], d[3], d[4], d[5], d[6]});
         SetRecords(dims, options.coefficient);
+        if (options.no_data) return *this;
         if (options.sparse)
             SparseData(values, options);
         else
             FullData(d, std::int32_t(dims.size()), values, options);
         return *this;
     }
+
+    // Any record, for malformed data.
+    HarBuilder& Raw(const Record& record) { return Add(record); }
 
     Bytes Data() const {
         Bytes out;
