@@ -163,6 +163,32 @@ TEST_P(ReadTest, EveryV1TypeReads) {
     EXPECT_EQ(h[7]->SizeText, "4");
 }
 
+TEST_P(ReadTest, RealMatricesBecomeRealArrays) {
+    File f = NewFile();
+    f.name("ROW4").desc("2R", "FULL", "one row", {2, 1, 4});
+    f.add(Rec().blanks().i32s({1, 1, 4, 1, 1, 1, 4}).f32(1).f32(2).f32bits(0x7F800000).f32(4));
+    f.name("M3X4").desc("2R", "FULL", "three by four", {2, 3, 4});
+    f.add(Rec().blanks().i32s({2, 3, 4, 1, 3, 1, 2}).f32(1).f32(2).f32(3).f32(4).f32(5).f32(6));
+    f.add(Rec().blanks().i32s({1, 3, 4, 1, 3, 3, 4}).f32(7).f32(8).f32(9).f32(10).f32(11).f32(12));
+    HarFilePtr image = Read(f);
+    ASSERT_TRUE(image);
+    const HeaderRec& row = *image->Headers[0];
+    EXPECT_EQ(row.HeadType, "RE");
+    EXPECT_EQ(row.Dims[0], 1);
+    EXPECT_EQ(row.Dims[7], 4);
+    EXPECT_EQ(row.Dims[6], 1);
+    EXPECT_EQ((std::vector<float>(row.HeadMat.values().begin(), row.HeadMat.values().end())),
+              (std::vector<float>{1, 2, 424242.0f, 4}));
+    EXPECT_EQ(row.HeadMat.BadCount, 1);
+    const HeaderRec& m = *image->Headers[1];
+    EXPECT_EQ(m.Dims[0], 2);
+    EXPECT_EQ(m.Dims[7], 3);
+    EXPECT_EQ(m.Dims[6], 4);
+    EXPECT_EQ(m.SizeText, "3*4");
+    EXPECT_EQ(m.HeadMat.at({2, 3, 0, 0, 0, 0, 0}), 12.0f);
+    EXPECT_EQ(m.HeadMat.at({0, 1, 0, 0, 0, 0, 0}), 4.0f);
+}
+
 TEST_P(ReadTest, BadValuesAreReplacedAndCounted) {
     File f = NewFile();
     f.name("BADV").desc("RL", "FULL", "bad", {7, 4, 1, 1, 1, 1, 1, 1});
