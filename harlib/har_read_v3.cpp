@@ -113,9 +113,9 @@ Result<ValueRecord> ReadValueRecord(RecordFile& file, bool IsFujitsu) {
 }
 
 // A 64-bit value is replaced when it is not finite, or when it is too large to be held in 32 bits.
+// The range is checked before converting: a value outside the 32-bit range has no 32-bit form.
 float ToSingle(double value, std::int64_t& bad_count) {
-    const float single = static_cast<float>(value);
-    if (std::isfinite(single)) return single;
+    if (std::fabs(value) <= double(std::numeric_limits<float>::max())) return static_cast<float>(value);
     ++bad_count;
     return BadValueSubstitute;
 }
@@ -306,6 +306,12 @@ Status ReadV3DataValues(RecordFile& file, bool IsFujitsu, char kind, std::int64_
     return Status::ok();
 }
 
+// Product of sizes that are each at most 2^31 - 1; saturates instead of overflowing.
+std::int64_t SaturatingProduct(std::int64_t product, std::int64_t size) {
+    if (__builtin_mul_overflow(product, size, &product)) return std::numeric_limits<std::int64_t>::max();
+    return product;
+}
+
 // Sizes by slot of the header's V3 sizes, and their product.
 Mat7Dims V3Mat7Dims(const THAV3Info& info, std::int64_t& product) {
     Mat7Dims dims{};
@@ -313,7 +319,7 @@ Mat7Dims V3Mat7Dims(const THAV3Info& info, std::int64_t& product) {
     for (int slot = 1; slot <= 7; ++slot) {
         const int k = 8 - slot;
         dims[std::size_t(slot)] = k <= info.V3NumDims ? info.V3SizeArrayI8[k] : 1;
-        product *= dims[std::size_t(slot)];
+        product = SaturatingProduct(product, dims[std::size_t(slot)]);
     }
     return dims;
 }
@@ -418,7 +424,7 @@ Status ReadHeaderDataV3(RecordFile& file, bool IsFujitsu, HeaderRec& header) {
     header.IsRealData = kind == 'r' || kind == 'd';
     std::int64_t elements = 1;
     for (int k = 1; k <= header.Dims[0]; ++k)
-        elements *= header.Dims[std::size_t(8 - k)];
+        elements = SaturatingProduct(elements, header.Dims[std::size_t(8 - k)]);
     header.NumElms = elements;
     return Status::ok();
 }

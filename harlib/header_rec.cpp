@@ -1,6 +1,7 @@
 #include "header_rec.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "har_bookkeeping.hpp"
 #include "header_name.hpp"
@@ -31,7 +32,10 @@ void CompleteRealSizes(HeaderRec& header) {
     header.IsRealData = true;
     header.HasSetInfo = true;
     header.NumElms = 1;
-    for (int slot = 1; slot <= 7; ++slot) header.NumElms *= header.Dims[std::size_t(slot)];
+    // Seven 32-bit sizes from a file can overflow 64 bits; the count then saturates.
+    for (int slot = 1; slot <= 7; ++slot)
+        if (__builtin_mul_overflow(header.NumElms, std::int64_t(header.Dims[std::size_t(slot)]), &header.NumElms))
+            header.NumElms = std::numeric_limits<std::int64_t>::max();
     // Dims[0] comes from the file; sizes beyond the seven held are never named.
     const int ndim = std::clamp(header.Dims[0], 0, 7);
     header.SizeText.clear();

@@ -409,6 +409,11 @@ const std::vector<RefuseCase> kRefuseCases = {
                         Body().i64(0).i32(2).i64(65536).i64(65536));
      },
      BadData("V3 array size 65536*65536 does not fit in 32 bits")},
+    {"sizes_beyond_64_bits",
+     [] {
+         return RecordsOf(Make("rl", {2147483647, 2147483647, 2147483647}, {}));
+     },
+     BadData("V3 array size 2147483647*2147483647*2147483647 does not fit in 32 bits")},
     {"values_not_in_file",
      [] {
          auto records = V3Records(Make("rl", {100000000}, {}));
