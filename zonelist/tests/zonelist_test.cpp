@@ -255,6 +255,14 @@ const std::vector<Case> kCases = {
      ErrorReport("REGM header in input file should be type 2I but is \"1C\""),
      "",
      std::nullopt},
+    {"regm_without_columns",
+     [] {
+         File f(true);
+         f.header1C("AREG", "names", kNames, 12);
+         f.header2I("REGM", 3, 0, {});
+         return f;
+     },
+     kTwoArgs, kOld, 1, ErrorReport("REGM header in input file has no columns: size 3*0"), "", kOld},
     {"areg_in_v3_string_type",
      [] {
          File f(true);
