@@ -201,7 +201,10 @@ Status GetRLData(RecordFile& file, HeaderRec& header, bool IsFujitsu) {
             if (!RangeInside(lo[std::size_t(k)], hi[std::size_t(k)], mat.size(k)))
                 return fail(Status::error(RangeMessage(k, lo[std::size_t(k)], hi[std::size_t(k)], mat.size(k))));
         }
-        for (int k = 1; k <= 7; ++k) expected *= hi[std::size_t(k)] - lo[std::size_t(k)] + 1;
+        // Ranges lie inside an allocated array, so their product fits unless one of them is empty.
+        for (int k = 1; k <= 7; ++k)
+            if (hi[std::size_t(k)] < lo[std::size_t(k)]) expected = 0;
+        for (int k = 1; k <= 7 && expected != 0; ++k) expected *= hi[std::size_t(k)] - lo[std::size_t(k)] + 1;
         auto rec = GetRecBuf(file, 4, width, IsFujitsu);
         if (!rec) return fail(std::move(rec).status());
         if (rec->count != expected) return fail(Status::error("RL record wrong length"));

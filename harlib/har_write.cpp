@@ -230,9 +230,10 @@ Status WriteRealStart(RecordFile& file, HeaderRec& header, bool IsFujitsu) {
 Status WriteRealFull(RecordFile& file, const HeaderRec& header, bool IsFujitsu) {
     auto fail = [](Status st) { return std::move(st).tag("WriteRealFull"); };
     const auto d = SizesOf(header);
-    std::int64_t total = 1;
-    for (int k = 1; k <= 7; ++k) total *= d[std::size_t(k)];
-    if (total <= 0) {
+    // An array with an empty dimension may have other sizes whose product does not fit 64 bits.
+    bool empty = false;
+    for (int k = 1; k <= 7; ++k) empty |= d[std::size_t(k)] <= 0;
+    if (empty) {
         const std::int32_t dims[9] = {3, 7, d[1], d[2], d[3], d[4], d[5], d[6], d[7]};
         const std::int32_t bounds[15] = {2, 1, d[1], 1, d[2], 1, d[3], 1, d[4], 1, d[5], 1, d[6], 1, d[7]};
         const std::int32_t last[1] = {1};
@@ -346,7 +347,8 @@ Status WriteRLData(RecordFile& file, HeaderRec& header, bool IsFujitsu) {
     auto fail = [](Status st) { return std::move(st).tag("WriteRLData"); };
     bool sparse = false;
     const int percent = SparsePercent();
-    if (percent < 100 && header.HeadMat.is_allocated()) {
+    // An empty array is stored full whatever the setting (and its sizes need not multiply within 64 bits).
+    if (percent < 100 && header.HeadMat.is_allocated() && header.HeadMat.count() > 0) {
         CountNonZeros(header.HeadMat);
         sparse = ChooseSparse(header.HeadMat.NonZeroCount, header.HeadMat.TotalCount, percent);
     }
