@@ -32,7 +32,8 @@ void BM_ReadMif(benchmark::State& state) {
         polytint::tmap map = ReadMap();
         benchmark::DoNotOptimize(map.regions.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(Map().mif.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(Map().mif.size()));
 }
 BENCHMARK(BM_ReadMif)->Unit(benchmark::kMillisecond);
 
@@ -57,7 +58,8 @@ void BM_DrawMap(benchmark::State& state) {
     polytint::EmfOptions options;
     polytint::RenderState render;
     polytint::ApproximateTextMeasurer measurer;
-    for (auto _ : state) benchmark::DoNotOptimize(polytint::MakeMapMetafile(map, options.live, render, measurer));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(polytint::MakeMapMetafile(map, options.live, render, measurer));
 }
 BENCHMARK(BM_DrawMap)->Unit(benchmark::kMillisecond);
 

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     polytint::SetProcessDecimalSeparator(size % 2 == 1 ? ',' : '.');
     polytint::tmap map;
     std::string message;
-    if (!polytint::ReadMidText(mid, "f.MID", map, message) || !polytint::ReadMifText(mif, "f.MIF", map, message))
+    if (!polytint::ReadMidText(mid, "f.MID", map, message) ||
+        !polytint::ReadMifText(mif, "f.MIF", map, message))
         return 0;
     polytint::PrepareMap(map);
     std::int32_t polygon = 0;

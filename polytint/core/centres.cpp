@@ -46,15 +46,18 @@ bool ReadCentres(const std::string& map_file_name, tmap& map, std::string& messa
     std::size_t pos = 0;
     const std::size_t n = text.size();
     auto read_number = [&](double& value) {
-        while (pos < n && static_cast<unsigned char>(text[pos]) <= 32) ++pos;
+        while (pos < n && static_cast<unsigned char>(text[pos]) <= 32)
+            ++pos;
         value = 0;
         if (pos >= n) return true; // past the end a number reads as 0
         const std::size_t start = pos;
-        while (pos < n && pos - start < 64 && static_cast<unsigned char>(text[pos]) > 32) ++pos;
+        while (pos < n && pos - start < 64 && static_cast<unsigned char>(text[pos]) > 32)
+            ++pos;
         return ParseRealLiteral(std::string_view(text).substr(start, pos - start), '.', value);
     };
     auto skip_line = [&] {
-        while (pos < n && text[pos] != '\n' && text[pos] != '\r') ++pos;
+        while (pos < n && text[pos] != '\n' && text[pos] != '\r')
+            ++pos;
         if (pos < n && text[pos] == '\r') ++pos;
         if (pos < n && text[pos] == '\n') ++pos;
     };

@@ -38,7 +38,7 @@ std::int32_t Saturate(std::int64_t v) {
 }
 
 class EmfBuilder {
-public:
+  public:
     bool Start(const std::string& file_name) {
         if (emf_start(file_name.c_str(), 1 << 20, 1 << 18, &track_) != 0) return false;
         if (htable_create(128, 128, &handles_) != 0) return false;
@@ -72,7 +72,7 @@ public:
     EMFHANDLES* handles() { return handles_; }
     bool ok() const { return ok_; }
 
-private:
+  private:
     EMFTRACK* track_ = nullptr;
     EMFHANDLES* handles_ = nullptr;
     bool ok_ = true;
@@ -105,8 +105,8 @@ void WritePen(EmfBuilder& emf, std::uint32_t& current, const PenOp& pen) {
 
 void WriteBrush(EmfBuilder& emf, std::uint32_t& current, const BrushOp& brush) {
     std::uint32_t handle = 0;
-    emf.Append(createbrushindirect_set(&handle, emf.handles(),
-                                       logbrush_set(brush.solid ? U_BS_SOLID : U_BS_NULL, Colour(brush.color), 0)));
+    emf.Append(createbrushindirect_set(
+        &handle, emf.handles(), logbrush_set(brush.solid ? U_BS_SOLID : U_BS_NULL, Colour(brush.color), 0)));
     emf.Replace(current, handle);
     // A solid brush makes text backgrounds opaque in its colour; a clear one leaves them transparent.
     emf.Append(U_EMRSETBKMODE_set(brush.solid ? U_OPAQUE : U_TRANSPARENT));
@@ -122,7 +122,8 @@ void WriteFont(EmfBuilder& emf, std::uint32_t& current, const FontOp& font) {
                     U_DEFAULT_CHARSET, U_OUT_DEFAULT_PRECIS, U_CLIP_DEFAULT_PRECIS, U_DEFAULT_QUALITY,
                     U_DEFAULT_PITCH | U_FF_SWISS, face);
     std::uint32_t handle = 0;
-    emf.Append(extcreatefontindirectw_set(&handle, emf.handles(), nullptr, reinterpret_cast<const char*>(&logfont)));
+    emf.Append(
+        extcreatefontindirectw_set(&handle, emf.handles(), nullptr, reinterpret_cast<const char*>(&logfont)));
     emf.Replace(current, handle);
 }
 
@@ -139,11 +140,13 @@ void WritePolygon(EmfBuilder& emf, const PolygonOp& polygon) {
     if (fits16) {
         std::vector<U_POINT16> points(polygon.points.size());
         for (std::size_t i = 0; i < points.size(); ++i)
-            points[i] = point16_set(static_cast<int16_t>(polygon.points[i].x), static_cast<int16_t>(polygon.points[i].y));
+            points[i] = point16_set(static_cast<int16_t>(polygon.points[i].x),
+                                    static_cast<int16_t>(polygon.points[i].y));
         emf.Append(U_EMRPOLYGON16_set(bounds, count, points.data()));
     } else {
         std::vector<U_POINTL> points(polygon.points.size());
-        for (std::size_t i = 0; i < points.size(); ++i) points[i] = point32_set(polygon.points[i].x, polygon.points[i].y);
+        for (std::size_t i = 0; i < points.size(); ++i)
+            points[i] = point32_set(polygon.points[i].x, polygon.points[i].y);
         emf.Append(U_EMRPOLYGON_set(bounds, count, points.data()));
     }
 }
@@ -159,15 +162,17 @@ void WriteText(EmfBuilder& emf, const TextOutOp& text) {
     }
     U_POINTL reference = point32_set(text.x, text.y);
     std::unique_ptr<char, decltype(&std::free)> emrtext(
-        emrtext_set(reference, static_cast<U_NUM_STR>(units.size()), 2, units.data(), U_ETO_NONE, Rect(0, 0, -1, -1),
-                    dx.data()),
+        emrtext_set(reference, static_cast<U_NUM_STR>(units.size()), 2, units.data(), U_ETO_NONE,
+                    Rect(0, 0, -1, -1), dx.data()),
         &std::free);
     if (!emrtext) {
         emf.Append(nullptr);
         return;
     }
-    const U_RECTL bounds = Rect(text.x, text.y, Saturate(std::int64_t{text.x} + width), Saturate(std::int64_t{text.y} + text.height));
-    emf.Append(U_EMREXTTEXTOUTW_set(bounds, U_GM_COMPATIBLE, 1.0f, 1.0f, reinterpret_cast<PU_EMRTEXT>(emrtext.get())));
+    const U_RECTL bounds = Rect(text.x, text.y, Saturate(std::int64_t{text.x} + width),
+                                Saturate(std::int64_t{text.y} + text.height));
+    emf.Append(U_EMREXTTEXTOUTW_set(bounds, U_GM_COMPATIBLE, 1.0f, 1.0f,
+                                    reinterpret_cast<PU_EMRTEXT>(emrtext.get())));
 }
 
 bool WriteEmf(const Picture& picture, const std::string& file_name) {
@@ -175,7 +180,8 @@ bool WriteEmf(const Picture& picture, const std::string& file_name) {
     if (!emf.Start(file_name)) return false;
     const std::int32_t w = std::max(picture.width, 1), h = std::max(picture.height, 1);
     const U_RECTL bounds = Rect(0, 0, w - 1, h - 1);
-    const U_RECTL frame = Rect(0, 0, Saturate(std::int64_t{w} * 2540 / kDpi), Saturate(std::int64_t{h} * 2540 / kDpi));
+    const U_RECTL frame =
+        Rect(0, 0, Saturate(std::int64_t{w} * 2540 / kDpi), Saturate(std::int64_t{h} * 2540 / kDpi));
     emf.Append(U_EMRHEADER_set(bounds, frame, nullptr, 0, nullptr, sizel_set(kDevicePixelsX, kDevicePixelsY),
                                sizel_set(kDeviceMillimetresX, kDeviceMillimetresY), 0));
     emf.Append(U_EMRSETMAPMODE_set(U_MM_TEXT));

@@ -101,7 +101,8 @@ void CropMap(tmap& map, double xmin, double xmax, double ymin, double ymax) {
             pointArr ring;
             if (first_inside > 0) {
                 // Points s..n, then 2..s: the same count, and a closed ring stays closed.
-                ring.assign(poly.points.begin() + static_cast<std::ptrdiff_t>(first_inside), poly.points.end());
+                ring.assign(poly.points.begin() + static_cast<std::ptrdiff_t>(first_inside),
+                            poly.points.end());
                 ring.insert(ring.end(), poly.points.begin() + 1,
                             poly.points.begin() + static_cast<std::ptrdiff_t>(first_inside) + 1);
             } else {
@@ -109,10 +110,14 @@ void CropMap(tmap& map, double xmin, double xmax, double ymin, double ymax) {
             }
             ring = ClipAxis(
                 ring, xmin, xmax, [](const tmappoint& q) { return q.x; },
-                [](const tmappoint& q, double c) { return tmappoint{c, q.y}; });
+                [](const tmappoint& q, double c) {
+                    return tmappoint{c, q.y};
+                });
             ring = ClipAxis(
                 ring, ymin, ymax, [](const tmappoint& q) { return q.y; },
-                [](const tmappoint& q, double c) { return tmappoint{q.x, c}; });
+                [](const tmappoint& q, double c) {
+                    return tmappoint{q.x, c};
+                });
             poly.points = std::move(ring);
         }
     }

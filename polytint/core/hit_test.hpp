@@ -5,8 +5,8 @@
 namespace polytint {
 
 struct PointInPolygonResult {
-    int state = -1;   // 1 inside, 0 on a vertex or edge, -1 outside or undecided
-    int winding = 0;  // signed winding count when inside
+    int state = -1;  // 1 inside, 0 on a vertex or edge, -1 outside or undecided
+    int winding = 0; // signed winding count when inside
 };
 
 // Angle-sum test over the ring's distinct vertices (the last point repeats the first).

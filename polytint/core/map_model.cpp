@@ -8,7 +8,9 @@
 
 namespace polytint {
 
-void FatalError(const std::string& text) { throw FatalErrorException(text); }
+void FatalError(const std::string& text) {
+    throw FatalErrorException(text);
+}
 
 void ComputePolygonGeometry(tpoly& poly) {
     double s1 = 0, s2 = 0, sx = 0, sy = 0;
@@ -73,7 +75,9 @@ std::int32_t SaturatingAdd(std::int32_t a, std::int64_t b) {
 }
 
 // NaN (from overflowing coordinates) sorts as the smallest value so the comparisons stay a strict order.
-double SortKey(double v) { return std::isnan(v) ? -HUGE_VAL : v; }
+double SortKey(double v) {
+    return std::isnan(v) ? -HUGE_VAL : v;
+}
 
 } // namespace
 
@@ -107,8 +111,9 @@ void PrepareMap(tmap& map) {
             }
         }
         // Largest first; equal areas keep their order.
-        std::stable_sort(region.polys.begin(), region.polys.end(),
-                         [](const tpoly& a, const tpoly& b) { return SortKey(a.PolArea) > SortKey(b.PolArea); });
+        std::stable_sort(region.polys.begin(), region.polys.end(), [](const tpoly& a, const tpoly& b) {
+            return SortKey(a.PolArea) > SortKey(b.PolArea);
+        });
         region.biggestpoly = 1;
         std::size_t keep = 1;
         for (std::size_t k = region.polys.size(); k >= 2; --k) {
@@ -130,10 +135,12 @@ void PrepareMap(tmap& map) {
     std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
         return SortKey(map.region(a).RegArea) > SortKey(map.region(b).RegArea);
     });
-    for (std::size_t i = 0; i < order.size(); ++i) map.regions[i].SizeOrder = order[i];
+    for (std::size_t i = 0; i < order.size(); ++i)
+        map.regions[i].SizeOrder = order[i];
 
     for (auto& region : map.regions)
-        for (auto& poly : region.polys) poly.showcentroid = poly.polycentroid;
+        for (auto& poly : region.polys)
+            poly.showcentroid = poly.polycentroid;
 
     if (map.HasScores && map.numregion() > 0) OrderRegionsByScore(map);
 }
@@ -161,6 +168,8 @@ void DeleteRegionPolygon(tmap& map, std::int32_t r, std::int32_t p) {
         DeletePolygon(region, p);
 }
 
-void ClearMap(tmap& map) { map = tmap{}; }
+void ClearMap(tmap& map) {
+    map = tmap{};
+}
 
 } // namespace polytint

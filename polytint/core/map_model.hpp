@@ -15,7 +15,7 @@ namespace polytint {
 // A violated internal precondition or an unreadable label-point file. A program turns it into the line
 // "Error: " + what() on standard output and exit code 1; the window shows it instead.
 class FatalErrorException : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -28,9 +28,15 @@ using TColor = std::uint32_t;
 constexpr TColor RGBColor(int red, int green, int blue) {
     return static_cast<TColor>(red) | (static_cast<TColor>(green) << 8) | (static_cast<TColor>(blue) << 16);
 }
-constexpr int RedOf(TColor c) { return static_cast<int>(c & 0xFF); }
-constexpr int GreenOf(TColor c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int BlueOf(TColor c) { return static_cast<int>((c >> 16) & 0xFF); }
+constexpr int RedOf(TColor c) {
+    return static_cast<int>(c & 0xFF);
+}
+constexpr int GreenOf(TColor c) {
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+constexpr int BlueOf(TColor c) {
+    return static_cast<int>((c >> 16) & 0xFF);
+}
 
 struct tmappoint {
     double x = 0;
@@ -42,9 +48,9 @@ using pointArr = std::vector<tmappoint>;
 
 // One ring of a region. A ring is expected to be closed: its last point repeats its first.
 struct tpoly {
-    double PolArea = 0;        // signed area; never negative after PrepareMap
-    tmappoint polycentroid;    // computed centroid
-    tmappoint showcentroid;    // where this polygon's label is drawn
+    double PolArea = 0;     // signed area; never negative after PrepareMap
+    tmappoint polycentroid; // computed centroid
+    tmappoint showcentroid; // where this polygon's label is drawn
     pointArr points;
 
     std::int32_t numpoint() const { return static_cast<std::int32_t>(points.size()); }

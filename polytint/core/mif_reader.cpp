@@ -11,7 +11,7 @@ namespace {
 
 // Lines end at CR LF, LF or a lone CR; reading past the end yields empty lines.
 class LineReader {
-public:
+  public:
     explicit LineReader(std::string_view text) : text_(text) {}
     bool AtEnd() const { return pos_ >= text_.size(); }
     std::string_view Next() {
@@ -33,15 +33,17 @@ public:
     }
     std::int64_t counter() const { return counter_; }
 
-private:
+  private:
     std::string_view text_;
     std::size_t pos_ = 0;
     std::int64_t counter_ = 0;
 };
 
 std::string_view TrimSpaces(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
     return text;
 }
 
@@ -87,7 +89,8 @@ bool ReadMidText(std::string_view text, const std::string& mid_file_name, tmap& 
         }
     }
     map.regions.assign(names.size(), tregion{});
-    for (std::size_t i = 0; i < names.size(); ++i) map.regions[i].regname = names[i];
+    for (std::size_t i = 0; i < names.size(); ++i)
+        map.regions[i].regname = names[i];
     map.namelines = std::move(names);
     message.clear();
     return true;

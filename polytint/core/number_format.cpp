@@ -15,7 +15,9 @@ namespace {
 char g_process_separator = '.';
 char g_locale_separator = '.';
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::string Lower(std::string_view text) {
     std::string out(text);
@@ -26,9 +28,15 @@ std::string Lower(std::string_view text) {
 
 } // namespace
 
-char ProcessDecimalSeparator() { return g_process_separator; }
-void SetProcessDecimalSeparator(char separator) { g_process_separator = separator; }
-char LocaleDecimalSeparator() { return g_locale_separator; }
+char ProcessDecimalSeparator() {
+    return g_process_separator;
+}
+void SetProcessDecimalSeparator(char separator) {
+    g_process_separator = separator;
+}
+char LocaleDecimalSeparator() {
+    return g_locale_separator;
+}
 
 void InitProcessNumberFormat() {
     char separator = '.';
@@ -55,10 +63,12 @@ bool ParseRealLiteral(std::string_view text, char separator, double& value) {
     if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     const std::size_t body = i;
     std::size_t int_digits = 0, frac_digits = 0, separator_at = std::string_view::npos;
-    while (i < n && IsDigit(text[i])) ++i, ++int_digits;
+    while (i < n && IsDigit(text[i]))
+        ++i, ++int_digits;
     if (i < n && text[i] == separator) {
         separator_at = i++;
-        while (i < n && IsDigit(text[i])) ++i, ++frac_digits;
+        while (i < n && IsDigit(text[i]))
+            ++i, ++frac_digits;
         if (frac_digits == 0) return false;
     }
     if (int_digits == 0 && frac_digits == 0) return false;
@@ -66,7 +76,8 @@ bool ParseRealLiteral(std::string_view text, char separator, double& value) {
         ++i;
         if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
         std::size_t exp_digits = 0;
-        while (i < n && IsDigit(text[i])) ++i, ++exp_digits;
+        while (i < n && IsDigit(text[i]))
+            ++i, ++exp_digits;
         if (exp_digits == 0) return false;
     }
     if (i != n) return false;
@@ -142,8 +153,10 @@ std::string FormatFixed(double x, int decimals) {
 }
 
 std::string_view TrimControl(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32)
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32)
+        text.remove_suffix(1);
     return text;
 }
 

@@ -40,17 +40,25 @@ bool ParseIntInRange(std::string_view token, int min, int max, int& value) {
 
 std::string_view OptTypeDisplayName(TOptType type) {
     switch (type) {
-    case TOptType::rxInt: return "Integer";
-    case TOptType::rxBool: return "Boolean";
-    case TOptType::rxRGB: return "3 integers RGB value";
-    case TOptType::rxPos: return "2 integers";
-    case TOptType::rxString: return "String";
-    case TOptType::rxreal2: return "2 real numbers";
+    case TOptType::rxInt:
+        return "Integer";
+    case TOptType::rxBool:
+        return "Boolean";
+    case TOptType::rxRGB:
+        return "3 integers RGB value";
+    case TOptType::rxPos:
+        return "2 integers";
+    case TOptType::rxString:
+        return "String";
+    case TOptType::rxreal2:
+        return "2 real numbers";
     }
     return "";
 }
 
-EmfOptions::EmfOptions() { RegisterDefaultOptions(); }
+EmfOptions::EmfOptions() {
+    RegisterDefaultOptions();
+}
 
 TEMFOption& EmfOptions::Add(TOptType type, OptTarget target, std::string_view key, std::string_view desc) {
     if (Options.size() >= kMaxOptions) FatalError("Too many options");
@@ -71,7 +79,8 @@ void EmfOptions::AddIntOption(std::int32_t LiveOptions::*var, std::string_view k
     ApplyOption(r);
 }
 
-void EmfOptions::AddBoolOption(bool LiveOptions::*var, std::string_view key, int value, std::string_view desc) {
+void EmfOptions::AddBoolOption(bool LiveOptions::*var, std::string_view key, int value,
+                               std::string_view desc) {
     TEMFOption& r = Add(TOptType::rxBool, var, key, desc);
     r.OptBool = value > 0;
     ApplyOption(r);
@@ -129,13 +138,15 @@ void EmfOptions::RegisterDefaultOptions() {
     AddBoolOption(&L::RGBScores, "RGBScores", 0, "Treat scores as RGB integers");
     AddBoolOption(&L::ShowLegend, "ShowLegend", 1, "Show color key for scores");
     AddIntOption(&L::ScoreNDec, "ScoreNDec", 2, 0, 6, "No. of decimal places for scores in color key (0..4)");
-    AddPosOption(&L::LegendPos, "LegendPos", 10, 80, "Color key position: Left,Top as % of Map size (10..90)");
+    AddPosOption(&L::LegendPos, "LegendPos", 10, 80,
+                 "Color key position: Left,Top as % of Map size (10..90)");
     AddBoolOption(&L::NumberRegions, "NumberRegions", 1, "Show region numbers at region centres");
     AddBoolOption(&L::ShowScores, "ShowScores", 0, "Show region scores at region centres");
     AddBoolOption(&L::ShowNames, "ShowNames", 0, "Show region names at region centres");
     AddBoolOption(&L::NumberRegionPatch, "NumberRegionPatch", 0, "White patch behind region labels");
-    AddIntOption(&L::LabelSubRegionPercent, "LabelSubRegionPercent", 30, 1, 99,
-                 "Enter number 1-99. Subpolygons with area > X% of total region will be labelled (default 30)");
+    AddIntOption(
+        &L::LabelSubRegionPercent, "LabelSubRegionPercent", 30, 1, 99,
+        "Enter number 1-99. Subpolygons with area > X% of total region will be labelled (default 30)");
     AddStringOption(&L::Title, "Title", "", "Map title: blank for no title");
     AddPosOption(&L::TitlePos, "TitlePos", 50, 95,
                  "Position of centre of Title: Left, Top as % of Map size (10..90)");
@@ -173,7 +184,8 @@ void EmfOptions::ApplyOption(const TEMFOption& record) {
 }
 
 void EmfOptions::ApplyAllOptions() {
-    for (const auto& record : Options) ApplyOption(record);
+    for (const auto& record : Options)
+        ApplyOption(record);
 }
 
 int EmfOptions::FindOption(std::string_view key) const {
@@ -220,7 +232,9 @@ bool EmfOptions::SetOptionFromText(int number, std::string_view text) {
         record.OptPos = {static_cast<std::uint8_t>(pos[0]), static_cast<std::uint8_t>(pos[1])};
         break;
     }
-    case TOptType::rxString: record.OptString = std::string(text); break;
+    case TOptType::rxString:
+        record.OptString = std::string(text);
+        break;
     case TOptType::rxreal2: {
         const auto tokens = Tokens(text);
         double values[2];
@@ -244,16 +258,22 @@ std::string FormatOptReal(double x) {
 std::string FormatOptionLine(const TEMFOption& record) {
     std::string value;
     switch (record.OptType) {
-    case TOptType::rxInt: value = std::to_string(record.OptInt); break;
-    case TOptType::rxBool: value = record.OptBool ? "True" : "False"; break;
+    case TOptType::rxInt:
+        value = std::to_string(record.OptInt);
+        break;
+    case TOptType::rxBool:
+        value = record.OptBool ? "True" : "False";
+        break;
     case TOptType::rxRGB:
-        value = std::to_string(RedOf(record.OptColor)) + " " + std::to_string(GreenOf(record.OptColor)) + " " +
-                std::to_string(BlueOf(record.OptColor));
+        value = std::to_string(RedOf(record.OptColor)) + " " + std::to_string(GreenOf(record.OptColor)) +
+                " " + std::to_string(BlueOf(record.OptColor));
         break;
     case TOptType::rxPos:
         value = std::to_string(record.OptPos.FromLeft) + " " + std::to_string(record.OptPos.FromTop);
         break;
-    case TOptType::rxString: value = record.OptString; break;
+    case TOptType::rxString:
+        value = record.OptString;
+        break;
     case TOptType::rxreal2:
         value = FormatOptReal(record.OptReal2.r1) + " " + FormatOptReal(record.OptReal2.r2);
         break;

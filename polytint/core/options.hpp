@@ -77,9 +77,9 @@ struct LiveOptions {
 };
 
 // Where an option's value goes in LiveOptions (the record's `OptPtr`).
-using OptTarget = std::variant<std::monostate, std::int32_t LiveOptions::*, bool LiveOptions::*,
-                               TColor LiveOptions::*, TMapPos LiveOptions::*, std::string LiveOptions::*,
-                               TReal2 LiveOptions::*>;
+using OptTarget =
+    std::variant<std::monostate, std::int32_t LiveOptions::*, bool LiveOptions::*, TColor LiveOptions::*,
+                 TMapPos LiveOptions::*, std::string LiveOptions::*, TReal2 LiveOptions::*>;
 
 struct TEMFOption {
     std::string OptKey;
@@ -99,7 +99,7 @@ struct TEMFOption {
 constexpr int kMaxOptions = 50;
 
 class EmfOptions {
-public:
+  public:
     // Starts with the defaults registered.
     EmfOptions();
 
@@ -127,7 +127,7 @@ public:
     std::vector<TEMFOption> DefOptions;
     LiveOptions live;
 
-private:
+  private:
     TEMFOption& Add(TOptType type, OptTarget target, std::string_view key, std::string_view desc);
     void AddIntOption(std::int32_t LiveOptions::*var, std::string_view key, std::int32_t value,
                       std::int32_t min, std::int32_t max, std::string_view desc);

@@ -12,8 +12,8 @@ namespace polytint {
 namespace {
 
 bool IsBlank(char32_t c) {
-    return (c <= 0x0F) || (c >= 0x11 && c <= 0x20) || c == 0x1680 || c == 0x180E || (c >= 0x2000 && c <= 0x200B) ||
-           c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+    return (c <= 0x0F) || (c >= 0x11 && c <= 0x20) || c == 0x1680 || c == 0x180E ||
+           (c >= 0x2000 && c <= 0x200B) || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
 // Decodes the code point starting at byte i (a stray byte counts as itself); returns its length.
@@ -36,7 +36,8 @@ std::size_t CodePointAt(std::string_view s, std::size_t i, char32_t& c) {
 // Builds messages by appending; GCC 12 misreports chains of operator+ on strings (-Wrestrict).
 std::string Join(std::initializer_list<std::string_view> parts) {
     std::string out;
-    for (auto part : parts) out.append(part);
+    for (auto part : parts)
+        out.append(part);
     return out;
 }
 
@@ -87,7 +88,9 @@ std::string PointToComma(std::string text) {
     return text;
 }
 
-void StripThousandsCommas(std::string& text) { std::erase(text, ','); }
+void StripThousandsCommas(std::string& text) {
+    std::erase(text, ',');
+}
 
 bool ParseNumber(std::string_view text, double& value, std::string& message) {
     const std::string trimmed = TrimBlanks(text);
@@ -101,7 +104,8 @@ bool ParseNumber(std::string_view text, double& value, std::string& message) {
     else if (ProcessDecimalSeparator() == ',')
         CommaToPoint(t);
     if (!t.empty() && t.back() == '.') t += '0';
-    const bool starts_well = !t.empty() && (t[0] == '+' || t[0] == '-' || t[0] == '.' || (t[0] >= '0' && t[0] <= '9'));
+    const bool starts_well =
+        !t.empty() && (t[0] == '+' || t[0] == '-' || t[0] == '.' || (t[0] >= '0' && t[0] <= '9'));
     if (!starts_well || !ParseRealLiteral(t, '.', value)) {
         message = Join({"\"", trimmed, "\" is not a number"});
         return false;
@@ -126,7 +130,8 @@ bool ParsePastedLine(std::string_view line, std::vector<float>& row, int& column
     std::size_t start = 0;
     for (int c = 1; c <= count; ++c) {
         const auto tab = line.find('\t', start);
-        const std::string_view cell = line.substr(start, tab == std::string_view::npos ? line.npos : tab - start);
+        const std::string_view cell =
+            line.substr(start, tab == std::string_view::npos ? line.npos : tab - start);
         start = tab == std::string_view::npos ? line.size() : tab + 1;
         const std::string t = TrimBlanks(cell);
         double value = 0;
@@ -189,8 +194,8 @@ bool PasteMatrix(std::string_view text, std::vector<std::vector<float>>& table, 
         if (r == 1) {
             first_columns = count;
         } else if (count != first_columns) {
-            message = Join({"row 1 has ", std::to_string(first_columns), " numbers\r\nbut row ", std::to_string(r),
-                            " has ", std::to_string(count), " numbers"});
+            message = Join({"row 1 has ", std::to_string(first_columns), " numbers\r\nbut row ",
+                            std::to_string(r), " has ", std::to_string(count), " numbers"});
             return false;
         }
         built.push_back(std::move(row));
@@ -210,21 +215,23 @@ std::vector<std::string> PasteScores(tmap& map, std::string_view clipboard_text)
     std::vector<float> values;
     if (PasteMatrix(clipboard_text, table, rows, columns, message)) {
         if (rows == n && columns == 1) {
-            for (const auto& row : table) values.push_back(row[0]);
+            for (const auto& row : table)
+                values.push_back(row[0]);
         } else if (rows == 1 && columns == n) {
             values = table[0];
         } else {
-            message = Join({"Size mismatch:\r\nClipboard has ", std::to_string(rows), " rows ", std::to_string(columns),
-                            " columns\r\nMap has ", std::to_string(n), " regions."});
+            message = Join({"Size mismatch:\r\nClipboard has ", std::to_string(rows), " rows ",
+                            std::to_string(columns), " columns\r\nMap has ", std::to_string(n), " regions."});
         }
     }
     if (n < 1 || values.size() != static_cast<std::size_t>(n)) {
-        std::vector<std::string> messages{
-            Join({"Clipboard should contain a column of ", std::to_string(n), " numbers, one for each region."})};
+        std::vector<std::string> messages{Join(
+            {"Clipboard should contain a column of ", std::to_string(n), " numbers, one for each region."})};
         if (!message.empty()) messages.push_back(message);
         return messages;
     }
-    for (std::int32_t i = 1; i <= n; ++i) map.region(i).RawScore = values[static_cast<std::size_t>(i - 1)];
+    for (std::int32_t i = 1; i <= n; ++i)
+        map.region(i).RawScore = values[static_cast<std::size_t>(i - 1)];
     map.HasScores = true;
     OrderRegionsByScore(map);
     return {};

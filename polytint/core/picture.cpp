@@ -11,7 +11,8 @@ std::int32_t FontPixelHeight(std::int32_t point_size) {
 TextMetrics ApproximateTextMeasurer::Measure(const FontOp& font, std::u16string_view text) {
     const std::int32_t px = FontPixelHeight(font.point_size);
     TextMetrics m;
-    const std::int32_t advance = std::max<std::int32_t>(1, static_cast<std::int32_t>(px * (font.bold ? 6 : 5) / 9));
+    const std::int32_t advance =
+        std::max<std::int32_t>(1, static_cast<std::int32_t>(px * (font.bold ? 6 : 5) / 9));
     m.advances.assign(text.size(), advance);
     m.cx = advance * static_cast<std::int32_t>(text.size());
     m.cy = static_cast<std::int32_t>(std::lround(px * 1.15));
@@ -57,7 +58,9 @@ void RecordingCanvas::Ellipse(std::int32_t x1, std::int32_t y1, std::int32_t x2,
     picture_.ops.emplace_back(EllipseOp{x1, y1, x2, y2});
 }
 
-TextMetrics RecordingCanvas::TextExtent(std::u16string_view text) { return measurer_.Measure(font_, text); }
+TextMetrics RecordingCanvas::TextExtent(std::u16string_view text) {
+    return measurer_.Measure(font_, text);
+}
 
 void RecordingCanvas::TextOut(std::int32_t x, std::int32_t y, std::u16string_view text) {
     if (text.empty()) return;

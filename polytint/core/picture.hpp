@@ -71,14 +71,14 @@ struct TextMetrics {
 
 // Measures text; the Qt layer implements it with the font metrics of "Arial".
 class TextMeasurer {
-public:
+  public:
     virtual ~TextMeasurer() = default;
     virtual TextMetrics Measure(const FontOp& font, std::u16string_view text) = 0;
 };
 
 // A measurer without fonts, for headless use and tests: fixed advances proportional to the size.
 class ApproximateTextMeasurer final : public TextMeasurer {
-public:
+  public:
     TextMetrics Measure(const FontOp& font, std::u16string_view text) override;
 };
 
@@ -88,7 +88,7 @@ std::int32_t FontPixelHeight(std::int32_t point_size);
 // Records operations into a picture, with the current pen, brush and font; a state change is
 // recorded only when it changes something.
 class RecordingCanvas {
-public:
+  public:
     RecordingCanvas(std::int32_t width, std::int32_t height, TextMeasurer& measurer);
 
     void SetPen(const PenOp& pen);
@@ -106,7 +106,7 @@ public:
 
     Picture Finish() { return std::move(picture_); }
 
-private:
+  private:
     Picture picture_;
     TextMeasurer& measurer_;
     PenOp pen_;

@@ -17,13 +17,14 @@ constexpr TColor kBlue = 0xFF0000;
 
 // A map that is a line or a point has no extent in one direction; every point then sits at u = 0 or
 // v = 0 instead of dividing by zero.
-double SafeExtent(double extent) { return (extent > 0 && std::isfinite(extent)) ? extent : 1.0; }
+double SafeExtent(double extent) {
+    return (extent > 0 && std::isfinite(extent)) ? extent : 1.0;
+}
 
 TColor Interpolate(TColor from, TColor to, double t) {
-    auto mix = [&](int a, int b) {
-        return std::clamp(RoundToInt32(t * b + (1 - t) * a), 0, 255);
-    };
-    return RGBColor(mix(RedOf(from), RedOf(to)), mix(GreenOf(from), GreenOf(to)), mix(BlueOf(from), BlueOf(to)));
+    auto mix = [&](int a, int b) { return std::clamp(RoundToInt32(t * b + (1 - t) * a), 0, 255); };
+    return RGBColor(mix(RedOf(from), RedOf(to)), mix(GreenOf(from), GreenOf(to)),
+                    mix(BlueOf(from), BlueOf(to)));
 }
 
 // Low 32 bits of the score rounded to an integer.
@@ -56,7 +57,9 @@ void ColourRegions(tmap& map, const LiveOptions& o, RenderState& state) {
     }
 }
 
-std::u16string Ascii16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+std::u16string Ascii16(const std::string& text) {
+    return std::u16string(text.begin(), text.end());
+}
 
 void DrawLegend(RecordingCanvas& canvas, const tmap& map, const LiveOptions& o, const RenderState& state) {
     std::int32_t top = RoundToInt32(o.LegendPos.FromTop / 100.0 * state.ImgH);
@@ -226,7 +229,8 @@ std::string FormatScore(double x, std::int32_t decimals) {
     const bool negative = std::signbit(x);
     // 18 significant digits: d.ddddddddddddddddde+XX
     char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific, 17);
+    auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific, 17);
     std::string digits;
     int exponent = 0;
     if (ec == std::errc()) {
@@ -234,7 +238,8 @@ std::string FormatScore(double x, std::int32_t decimals) {
         const auto e = text.find('e');
         for (char c : text.substr(0, e))
             if (c != '.') digits += c;
-        std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), exponent);
+        std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(),
+                        exponent);
     } else {
         digits = "0";
     }
@@ -253,7 +258,8 @@ std::string FormatScore(double x, std::int32_t decimals) {
     }
     if (round_up) {
         std::size_t i = kept.size();
-        while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
+        while (i > 0 && kept[i - 1] == '9')
+            kept[--i] = '0';
         if (i == 0)
             kept.insert(kept.begin(), '1');
         else

@@ -12,7 +12,9 @@
 namespace polytint {
 namespace {
 
-double SortKey(double v) { return std::isnan(v) ? -HUGE_VAL : v; }
+double SortKey(double v) {
+    return std::isnan(v) ? -HUGE_VAL : v;
+}
 
 } // namespace
 
@@ -20,16 +22,20 @@ bool ReadScoresText(std::string_view text, const std::string& file_name, tmap& m
     std::size_t pos = 0;
     const std::size_t n = text.size();
     for (std::int32_t j = 1; j <= map.numregion(); ++j) {
-        while (pos < n && static_cast<unsigned char>(text[pos]) <= 32) ++pos;
+        while (pos < n && static_cast<unsigned char>(text[pos]) <= 32)
+            ++pos;
         double value = 0;
         if (pos < n) {
             const std::size_t start = pos;
-            while (pos < n && pos - start < 64 && static_cast<unsigned char>(text[pos]) > 32) ++pos;
+            while (pos < n && pos - start < 64 && static_cast<unsigned char>(text[pos]) > 32)
+                ++pos;
             if (!ParseRealLiteral(text.substr(start, pos - start), '.', value)) {
-                message = "Could not read data near line " + std::to_string(j) + " of scores file " + file_name;
+                message =
+                    "Could not read data near line " + std::to_string(j) + " of scores file " + file_name;
                 return false;
             }
-            while (pos < n && text[pos] != '\n' && text[pos] != '\r') ++pos;
+            while (pos < n && text[pos] != '\n' && text[pos] != '\r')
+                ++pos;
         }
         map.region(j).RawScore = value;
     }

@@ -89,7 +89,8 @@ std::string DisplayUtf8(std::string_view bytes) {
     if (IsValidUtf8(bytes)) return std::string(bytes);
     std::string out;
     out.reserve(bytes.size() * 2);
-    for (char b : bytes) AppendUtf8(out, Cp1252(static_cast<unsigned char>(b)));
+    for (char b : bytes)
+        AppendUtf8(out, Cp1252(static_cast<unsigned char>(b)));
     return out;
 }
 
@@ -109,7 +110,9 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
     return out;
 }
 
-std::u16string DisplayUtf16(std::string_view bytes) { return Utf8ToUtf16(DisplayUtf8(bytes)); }
+std::u16string DisplayUtf16(std::string_view bytes) {
+    return Utf8ToUtf16(DisplayUtf8(bytes));
+}
 
 std::string Utf16ToUtf8(std::u16string_view utf16) {
     std::string out;
@@ -130,8 +133,7 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
 
 std::string_view DecodeTextFile(std::string_view bytes, std::string& storage) {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    if (bytes.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF)
-        return bytes.substr(3);
+    if (bytes.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) return bytes.substr(3);
     bool little = false, big = false;
     std::size_t start = 0;
     if (bytes.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) {

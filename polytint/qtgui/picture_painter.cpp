@@ -11,7 +11,9 @@
 namespace polytint {
 namespace {
 
-QColor ToQColor(TColor c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+QColor ToQColor(TColor c) {
+    return QColor(RedOf(c), GreenOf(c), BlueOf(c));
+}
 
 // Pictures larger than this are refused as bitmaps (the area alone would need gigabytes).
 constexpr std::int64_t kMaxBitmapPixels = std::int64_t{1} << 28;
@@ -63,9 +65,11 @@ void PlayPicture(QPainter& painter, const Picture& picture) {
                 } else if constexpr (std::is_same_v<T, TextOutOp>) {
                     const QFontMetrics metrics(font);
                     std::int64_t width = 0;
-                    for (auto a : o.advances) width += a;
+                    for (auto a : o.advances)
+                        width += a;
                     if (brush_op.solid)
-                        painter.fillRect(QRect(o.x, o.y, static_cast<int>(width), o.height), ToQColor(brush_op.color));
+                        painter.fillRect(QRect(o.x, o.y, static_cast<int>(width), o.height),
+                                         ToQColor(brush_op.color));
                     painter.setPen(QPen(Qt::black)); // text keeps the window-text colour
                     double x = o.x;
                     const double baseline = o.y + metrics.ascent();

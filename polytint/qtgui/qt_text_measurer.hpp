@@ -13,10 +13,10 @@ namespace polytint {
 QFont ToQFont(const FontOp& font);
 
 class QtTextMeasurer final : public TextMeasurer {
-public:
+  public:
     TextMetrics Measure(const FontOp& font, std::u16string_view text) override;
 
-private:
+  private:
     // A picture measures thousands of labels in one font: keep the metrics of the last one.
     FontOp last_font_;
     std::optional<QFontMetrics> metrics_;

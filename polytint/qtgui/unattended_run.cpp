@@ -26,7 +26,8 @@ constexpr const char* kUsage = "Usage: polytint MAP [SCORES [PICTURE]] [--bmp FI
 
 bool NoDisplayAvailable(std::span<const std::string> args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if ((args[i] == "-platform" || args[i] == "--platform") && i + 1 < args.size() && args[i + 1] == "offscreen")
+        if ((args[i] == "-platform" || args[i] == "--platform") && i + 1 < args.size() &&
+            args[i + 1] == "offscreen")
             return true;
         if (args[i] == "-platform=offscreen" || args[i] == "--platform=offscreen") return true;
     }
@@ -35,7 +36,8 @@ bool NoDisplayAvailable(std::span<const std::string> args) {
     return (display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0');
 }
 
-int RunUnattended(std::span<const std::string> args, std::ostream& out, std::ostream& err, TextMeasurer& measurer) {
+int RunUnattended(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+                  TextMeasurer& measurer) {
     std::vector<std::string> positional;
     std::string bmp_file;
     for (std::size_t i = 0; i < args.size(); ++i) {

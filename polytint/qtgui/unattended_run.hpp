@@ -22,6 +22,7 @@ bool NoDisplayAvailable(std::span<const std::string> args);
 // OPT file's "Ignored ..." lines go to `out`. Returns 0 when everything asked for was done, 1 when the
 // map or scores could not be loaded or a picture could not be written (with unreadable scores the
 // unshaded picture is still written).
-int RunUnattended(std::span<const std::string> args, std::ostream& out, std::ostream& err, TextMeasurer& measurer);
+int RunUnattended(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+                  TextMeasurer& measurer);
 
 } // namespace polytint

@@ -16,7 +16,8 @@ using test::TempFolder;
 
 std::string Binary() {
     std::string bytes;
-    for (int i = 0; i < 512; ++i) bytes += static_cast<char>((i * 37 + 11) % 256);
+    for (int i = 0; i < 512; ++i)
+        bytes += static_cast<char>((i * 37 + 11) % 256);
     return bytes;
 }
 
@@ -28,9 +29,12 @@ TEST(BadInput, MapFiles) {
     };
     const std::string square = "Region 1\r\n5\r\n0 0\r\n0 1\r\n1 1\r\n1 0\r\n0 0\r\n";
     const Case cases[] = {
-        {"binary MIF", "A\r\n", "Region 1\r\n" + Binary(), " near line 2\r\nwhile expecting to read NumPoint line"},
-        {"MIF cut inside a number", "A\r\n", "Region 1\r\n5\r\n0 0\r\n0 1\r\n1 1\r\n1 ", " near line 6\r\nwhile expecting to read coordinates line"},
-        {"MIF cut after the object line", "A\r\n", "Region 3\r\n", " near line 2\r\nwhile expecting to read NumPoint line"},
+        {"binary MIF", "A\r\n", "Region 1\r\n" + Binary(),
+         " near line 2\r\nwhile expecting to read NumPoint line"},
+        {"MIF cut inside a number", "A\r\n", "Region 1\r\n5\r\n0 0\r\n0 1\r\n1 1\r\n1 ",
+         " near line 6\r\nwhile expecting to read coordinates line"},
+        {"MIF cut after the object line", "A\r\n", "Region 3\r\n",
+         " near line 2\r\nwhile expecting to read NumPoint line"},
         {"NUL bytes in a coordinate", "A\r\n", std::string("Region 1\r\n4\r\n0 0\r\n0 1\0\r\n", 24),
          " near line 4\r\nwhile expecting to read coordinates line"},
         {"binary MID, blank line inside", "A\r\n\r\n" + Binary(), square, "Blank line in file"},
@@ -45,7 +49,8 @@ TEST(BadInput, MapFiles) {
         const bool ok = LoadMapFiles(folder.Path("m.MIF"), map, message);
         EXPECT_EQ(ok, c.message.empty()) << c.name;
         if (c.message.rfind("Blank", 0) == 0) {
-            EXPECT_EQ(message.rfind("Blank line in file " + folder.Path("m.MID"), 0), 0u) << c.name << message;
+            EXPECT_EQ(message.rfind("Blank line in file " + folder.Path("m.MID"), 0), 0u)
+                << c.name << message;
         } else if (!ok) {
             EXPECT_EQ(message, "Error reading file " + folder.Path("m.MIF") + c.message) << c.name;
         }
@@ -75,18 +80,21 @@ TEST(BadInput, CentreScoreAndOptionFiles) {
 
     EXPECT_FALSE(ReadScoresText(Binary(), "s.txt", map, message));
     EXPECT_EQ(message, "Could not read data near line 1 of scores file s.txt");
-    EXPECT_TRUE(ReadScoresText(std::string(100000, ' ') + "\r\n\t\r\n", "s.txt", map, message)); // blanks: zeros
+    EXPECT_TRUE(
+        ReadScoresText(std::string(100000, ' ') + "\r\n\t\r\n", "s.txt", map, message)); // blanks: zeros
     EXPECT_EQ(map.region(1).RawScore, 0);
-    EXPECT_FALSE(ReadScoresText("1e99999\r\n", "s.txt", map, message)); // out of range
+    EXPECT_FALSE(ReadScoresText("1e99999\r\n", "s.txt", map, message));                 // out of range
     EXPECT_TRUE(ReadScoresText(std::string(200, '9') + "\r\n", "s.txt", map, message)); // 64 digits read
     EXPECT_EQ(map.region(1).RawScore, 1e64 - 1);
 
     EmfOptions options;
     std::ostringstream console;
-    ReadOptText(Binary() + "\r\nFontSize 99999999999\r\nTitle " + std::string(5000, 'x') + "\r\n", options, &console);
-    EXPECT_EQ(options.live.FontSize, 6);                  // out of 32 bits: line ignored
+    ReadOptText(Binary() + "\r\nFontSize 99999999999\r\nTitle " + std::string(5000, 'x') + "\r\n", options,
+                &console);
+    EXPECT_EQ(options.live.FontSize, 6);                   // out of 32 bits: line ignored
     EXPECT_EQ(options.live.Title, std::string(5000, 'x')); // long texts are fine
-    EXPECT_NE(console.str().find("Ignored undecipherable option: \"FontSize 99999999999\""), std::string::npos);
+    EXPECT_NE(console.str().find("Ignored undecipherable option: \"FontSize 99999999999\""),
+              std::string::npos);
 }
 
 } // namespace

@@ -10,7 +10,7 @@ namespace {
 using test::TempFolder;
 
 class CentresTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder.Write("m.MID", "A\r\nB\r\n");
         folder.Write("m.MIF", "Region 1\r\n5\r\n0 0\r\n0 2\r\n2 2\r\n2 0\r\n0 0\r\nRegion 1\r\n"
@@ -43,7 +43,11 @@ TEST_F(CentresTest, ReadsHandEditedFiles) {
     const Case cases[] = {
         {"two spaces", "5.5  6.5\r\n7  8\r\n", {5.5, 6.5}, {7, 8}, false},
         {"tab and single space, LF only", "5.5\t6.5\n7 8\n", {5.5, 6.5}, {7, 8}, false},
-        {"several spaces and trailing text", "  5.5     6.5   ignored\r\n7e0  8\r\n", {5.5, 6.5}, {7, 8}, false},
+        {"several spaces and trailing text",
+         "  5.5     6.5   ignored\r\n7e0  8\r\n",
+         {5.5, 6.5},
+         {7, 8},
+         false},
         {"no final line break", "5.5  6.5\r\n7  8", {1, 1}, {146.5, -34.5}, true},
         {"a line too many", "5.5  6.5\r\n7  8\r\n9  9\r\n", {1, 1}, {146.5, -34.5}, true},
     };

@@ -2,10 +2,9 @@
 #include "renderer.hpp"
 #include "test_files.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace polytint {
 namespace {
@@ -16,7 +15,9 @@ std::uint32_t U32(const std::string& b, std::size_t at) {
            static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
            static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
 }
-std::int32_t I32(const std::string& b, std::size_t at) { return static_cast<std::int32_t>(U32(b, at)); }
+std::int32_t I32(const std::string& b, std::size_t at) {
+    return static_cast<std::int32_t>(U32(b, at));
+}
 
 struct Record {
     std::uint32_t type;
@@ -50,7 +51,8 @@ Picture SamplePicture(RenderState& state) {
         tregion region;
         region.regname = i == 1 ? "Z\xFCrich" : "R" + std::to_string(i + 1); // Windows-1252 name
         region.polys.emplace_back();
-        region.polys[0].points = {{2.0 * i, 0}, {2.0 * i, 1}, {2.0 * i + 1, 1}, {2.0 * i + 1, 0}, {2.0 * i, 0}};
+        region.polys[0].points = {
+            {2.0 * i, 0}, {2.0 * i, 1}, {2.0 * i + 1, 1}, {2.0 * i + 1, 0}, {2.0 * i, 0}};
         region.RawScore = i + 1;
         map.regions.push_back(region);
     }
@@ -73,23 +75,23 @@ TEST(EmfWriter, HeaderAndRecordsAreConsistent) {
     ASSERT_TRUE(WriteEmfFile(picture, folder.Path("map.EMF"), message)) << message;
     const std::string bytes = folder.Read("map.EMF");
     ASSERT_GE(bytes.size(), 88u);
-    EXPECT_EQ(U32(bytes, 0), 1u);                   // EMR_HEADER
-    EXPECT_EQ(U32(bytes, 40), 0x464D4520u);         // " EMF"
-    EXPECT_EQ(I32(bytes, 8), 0);                    // bounds, device units, inclusive
+    EXPECT_EQ(U32(bytes, 0), 1u);           // EMR_HEADER
+    EXPECT_EQ(U32(bytes, 40), 0x464D4520u); // " EMF"
+    EXPECT_EQ(I32(bytes, 8), 0);            // bounds, device units, inclusive
     EXPECT_EQ(I32(bytes, 16), state.ImgW - 1);
     EXPECT_EQ(I32(bytes, 20), state.ImgH - 1);
     EXPECT_EQ(I32(bytes, 32), state.ImgW * 2540 / 96); // frame, 0.01 mm at 96 dpi
     EXPECT_EQ(I32(bytes, 36), state.ImgH * 2540 / 96);
-    EXPECT_EQ(U32(bytes, 48), bytes.size());        // nBytes
+    EXPECT_EQ(U32(bytes, 48), bytes.size()); // nBytes
     const auto records = Records(bytes);
-    EXPECT_EQ(U32(bytes, 52), records.size());      // nRecords
-    EXPECT_EQ(records.back().type, 14u);            // EMR_EOF
+    EXPECT_EQ(U32(bytes, 52), records.size()); // nRecords
+    EXPECT_EQ(records.back().type, 14u);       // EMR_EOF
     // Device 1920 x 1440 pixels is 508 x 381 mm: exactly 96 dpi.
     EXPECT_EQ(I32(bytes, 72) * 254, I32(bytes, 80) * 960);
     int polygons = 0, texts = 0, geometric_pens = 0;
     for (const auto& r : records) {
-        if (r.type == 86 || r.type == 3) ++polygons; // POLYGON16, POLYGON
-        if (r.type == 84) ++texts;                   // EXTTEXTOUTW
+        if (r.type == 86 || r.type == 3) ++polygons;                                  // POLYGON16, POLYGON
+        if (r.type == 84) ++texts;                                                    // EXTTEXTOUTW
         if (r.type == 95 && (U32(bytes, r.offset + 28) & 0x10000u)) ++geometric_pens; // EXTCREATEPEN
     }
     EXPECT_EQ(polygons, 3);
@@ -116,10 +118,11 @@ TEST(EmfWriter, AnIndependentReaderSeesThePicture) {
         const auto start = svg.find(open, at) + open.size();
         texts.push_back(svg.substr(start, svg.find("]]>", start) - start));
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"R1", "Z\xC3\xBCrich", "R3", "1.00 (minimum)", "1.00", "2.00 (median)",
-                                               "3.00", "3.00 (maximum)", "Growth"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"R1", "Z\xC3\xBCrich", "R3", "1.00 (minimum)", "1.00",
+                                               "2.00 (median)", "3.00", "3.00 (maximum)", "Growth"}));
     std::size_t paths = 0;
-    for (auto at = svg.find("<path "); at != std::string::npos; at = svg.find("<path ", at + 1)) ++paths;
+    for (auto at = svg.find("<path "); at != std::string::npos; at = svg.find("<path ", at + 1))
+        ++paths;
     EXPECT_EQ(paths, 3u);
     EXPECT_NE(svg.find("font-family=\"Arial\""), std::string::npos);
     EXPECT_NE(svg.find("font-weight=\"700\""), std::string::npos); // the bold title

@@ -22,12 +22,13 @@ TEST(PointInPolygon, InsideOutsideAndBoundary) {
         int state;
     };
     const Case cases[] = {
-        {{1, 1}, 1},  {{0.1, 1.9}, 1}, {{3, 1}, -1}, {{-1, -1}, -1}, // inside and outside
-        {{0, 0}, 0},  {{2, 2}, 0},                                   // on a vertex
-        {{1, 0}, 0},  {{0, 1}, 0},     {{2, 1.5}, 0},                // on an edge
+        {{1, 1}, 1}, {{0.1, 1.9}, 1}, {{3, 1}, -1},  {{-1, -1}, -1}, // inside and outside
+        {{0, 0}, 0}, {{2, 2}, 0},                                    // on a vertex
+        {{1, 0}, 0}, {{0, 1}, 0},     {{2, 1.5}, 0},                 // on an edge
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PointInPolygon(c.point.x, c.point.y, square).state, c.state) << c.point.x << "," << c.point.y;
+        EXPECT_EQ(PointInPolygon(c.point.x, c.point.y, square).state, c.state)
+            << c.point.x << "," << c.point.y;
     EXPECT_EQ(PointInPolygon(1, 1, square).winding, -1); // clockwise ring
     EXPECT_EQ(PointInPolygon(0, 0, tpoly{}).state, -1);
     EXPECT_EQ(PointInPolygon(0, 0, Ring({{0, 0}, {0, 0}})).state, -1); // fewer than 2 distinct vertices
@@ -54,8 +55,8 @@ TEST(CropMap, KeepsClipsAndRemoves) {
     tmap map;
     map.regions.resize(3);
     map.namelines = {"a", "b", "c"};
-    map.region(1).polys = {Square(1, 1, 2)};                        // inside the rectangle
-    map.region(2).polys = {Square(20, 20, 1), Square(1, 5, 1)};     // first polygon outside, second inside
+    map.region(1).polys = {Square(1, 1, 2)};                    // inside the rectangle
+    map.region(2).polys = {Square(20, 20, 1), Square(1, 5, 1)}; // first polygon outside, second inside
     map.region(3).polys = {Ring({{0, 8}, {0, 12}, {4, 12}, {4, 8}, {0, 8}})}; // leaves through the top
     PrepareMap(map);
     const tpoly kept = map.region(1).polys[0];
@@ -65,8 +66,7 @@ TEST(CropMap, KeepsClipsAndRemoves) {
     EXPECT_EQ(map.region(2).numpoly(), 1);
     EXPECT_EQ(map.region(2).polys[0].points[0], (tmappoint{1, 5}));
     // The ring starts at its first inside point; the excursion above y = 10 becomes two boundary points.
-    EXPECT_EQ(map.region(3).polys[0].points,
-              (pointArr{{0, 8}, {0, 10}, {4, 10}, {4, 8}, {0, 8}}));
+    EXPECT_EQ(map.region(3).polys[0].points, (pointArr{{0, 8}, {0, 10}, {4, 10}, {4, 8}, {0, 8}}));
 
     CropMap(map, 0, 10, 0, 4); // region 2's last polygon lies outside: the region goes
     ASSERT_EQ(map.numregion(), 1);

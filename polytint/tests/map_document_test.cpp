@@ -44,7 +44,8 @@ TEST(MapDocument, AFailedLoadKeepsTheMapButNotTheOptions) {
     ASSERT_TRUE(LoadMapIntoDocument(document, folder.Path("good.MIF"), nullptr, message));
 
     EXPECT_FALSE(LoadMapIntoDocument(document, folder.Path("bad.MIF"), nullptr, message));
-    EXPECT_EQ(message, "Error reading file " + folder.Path("bad.MIF") + " near line 2\r\nwhile expecting to read NumPoint line");
+    EXPECT_EQ(message, "Error reading file " + folder.Path("bad.MIF") +
+                           " near line 2\r\nwhile expecting to read NumPoint line");
     EXPECT_EQ(document.MapFileName, folder.Path("good.MIF"));
     EXPECT_EQ(document.AMap.numregion(), 1);
     EXPECT_EQ(document.options.live.FontSize, 9); // the new map's options are already in force
@@ -55,7 +56,8 @@ TEST(MapDocument, AFailedLoadKeepsTheMapButNotTheOptions) {
     EXPECT_EQ(document.options.live.FontSize, 9); // nothing happens before both files are found
 
     folder.Write("good.CTR", "x  1\r\n");
-    EXPECT_THROW((void)LoadMapIntoDocument(document, folder.Path("good.MIF"), nullptr, message), FatalErrorException);
+    EXPECT_THROW((void)LoadMapIntoDocument(document, folder.Path("good.MIF"), nullptr, message),
+                 FatalErrorException);
     EXPECT_EQ(document.MapFileName, folder.Path("good.MIF"));
 }
 

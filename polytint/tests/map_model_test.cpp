@@ -34,7 +34,9 @@ TEST(PolygonGeometry, FollowsTheEdgeSums) {
     const Case cases[] = {
         {"clockwise unit square", Square(0, 0, 1), 1.0, {0.5, 0.5}},
         {"counter-clockwise square is negative, centroid is the last point",
-         Ring({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}}), -4.0, {0, 0}},
+         Ring({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}}),
+         -4.0,
+         {0, 0}},
         // Closed, this triangle has area -0.5; without the closing edge the sums give -1.
         {"open ring adds no closing edge", Ring({{1, 0}, {1, 1}, {0, 1}}), -1.0, {0, 1}},
         {"no points", tpoly{}, 0.0, {0, 0}},
@@ -57,12 +59,12 @@ TEST(PolygonGeometry, FollowsTheEdgeSums) {
 
 TEST(PrepareMap, OrientsFiltersAndSortsPolygons) {
     tmap map;
-    map.regions.push_back(Region({Ring({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}})}));          // counter-clockwise
-    map.regions.push_back(Region({Ring({{0, 0}, {0, 1}, {0, 0}}), Square(5, 5, 1)}));         // 3 points dropped
-    map.regions.push_back(Region({Ring({{0, 0}, {0, 1}, {0, 0}})}));                         // all dropped
+    map.regions.push_back(Region({Ring({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}})}));  // counter-clockwise
+    map.regions.push_back(Region({Ring({{0, 0}, {0, 1}, {0, 0}}), Square(5, 5, 1)})); // 3 points dropped
+    map.regions.push_back(Region({Ring({{0, 0}, {0, 1}, {0, 0}})}));                  // all dropped
     map.regions.push_back(Region({Square(0, 0, std::sqrt(2.0)), Ring({{9, 9}, {9, 9}, {9, 9}, {9, 9}}),
                                   Square(0, 0, std::sqrt(5.0))})); // areas 2, 0, 5
-    map.regions.push_back(Region({}));                                                       // a NONE object
+    map.regions.push_back(Region({}));                             // a NONE object
     PrepareMap(map);
 
     const auto& r1 = map.region(1);
@@ -95,7 +97,8 @@ TEST(PrepareMap, SizeOrderIsDescendingAndKeepsTies) {
     map.regions.push_back(Region({Square(0, 5, 2)}));
     PrepareMap(map);
     std::vector<int> order;
-    for (const auto& r : map.regions) order.push_back(r.SizeOrder);
+    for (const auto& r : map.regions)
+        order.push_back(r.SizeOrder);
     EXPECT_EQ(order, (std::vector<int>{2, 4, 1, 3}));
 }
 

@@ -51,9 +51,9 @@ TEST(MidFile, BlankLinesOnlyAtTheEnd) {
 
 TEST(ObjectLine, RecognisesRegionAndNone) {
     const std::pair<const char*, int> cases[] = {
-        {"Region 3", 3}, {"  region   12  ", 12}, {"REGION\t2", 2}, {"Region $10", 16}, {"Region 0x1F", 31},
-        {"NONE", 0},     {" none ", 0},         {"REGIONS 3", -1}, {"Region 3 x", -1}, {"Region", -1},
-        {"NONE 1", -1},  {"Pline 3", -1},       {"", -1},
+        {"Region 3", 3}, {"  region   12  ", 12}, {"REGION\t2", 2},  {"Region $10", 16}, {"Region 0x1F", 31},
+        {"NONE", 0},     {" none ", 0},           {"REGIONS 3", -1}, {"Region 3 x", -1}, {"Region", -1},
+        {"NONE 1", -1},  {"Pline 3", -1},         {"", -1},
     };
     for (const auto& [line, expected] : cases) {
         std::int32_t count = 99;
@@ -64,17 +64,22 @@ TEST(ObjectLine, RecognisesRegionAndNone) {
 
 TEST(MifFile, ReadsObjectsTrailersAndHeaderLines) {
     const std::string mif = "Version 300\r\nCharset \"WindowsLatin1\"\r\n\r\nData\r\n"
-                            "Region 2\r\n" + kSquare + "  4\r\n5 5\r\n5 6\r\n6 6\r\n5 5\r\n"
+                            "Region 2\r\n" +
+                            kSquare +
+                            "  4\r\n5 5\r\n5 6\r\n6 6\r\n5 5\r\n"
                             "    Pen (1,2,0)\r\n\r\n    Brush (2,16777215,16777215)\r\n"
                             "NONE\r\n"
-                            "region 1\r\n" + kSquare;
+                            "region 1\r\n" +
+                            kSquare;
     tmap map = MapWithRegions(3);
     std::string message;
     ASSERT_TRUE(ReadMifText(mif, "m.MIF", map, message)) << message;
-    EXPECT_EQ(map.headlines, (std::vector<std::string>{"Version 300", "Charset \"WindowsLatin1\"", "", "Data"}));
+    EXPECT_EQ(map.headlines,
+              (std::vector<std::string>{"Version 300", "Charset \"WindowsLatin1\"", "", "Data"}));
     ASSERT_EQ(map.region(1).numpoly(), 2);
     EXPECT_EQ(map.region(1).polys[1].points[2], (tmappoint{6, 6}));
-    EXPECT_EQ(map.region(1).footlines, (std::vector<std::string>{"    Pen (1,2,0)", "    Brush (2,16777215,16777215)"}));
+    EXPECT_EQ(map.region(1).footlines,
+              (std::vector<std::string>{"    Pen (1,2,0)", "    Brush (2,16777215,16777215)"}));
     EXPECT_EQ(map.region(2).numpoly(), 0);
     EXPECT_EQ(map.region(3).numpoly(), 1);
 }
@@ -90,9 +95,9 @@ TEST(MifFile, CoordinateLines) {
         {"146.5     -34.25  ", true, {146.5, -34.25}},
         {"1e2 +2.5E-1", true, {100, 0.25}},
         {".5 -.5", true, {0.5, -0.5}},
-        {" 1 2", false, {}},   // leading space: x is empty
-        {"1\t2", false, {}},   // no space: y is empty
-        {"1 2\t", false, {}},  // tabs are not accepted around the number
+        {" 1 2", false, {}},  // leading space: x is empty
+        {"1\t2", false, {}},  // no space: y is empty
+        {"1 2\t", false, {}}, // tabs are not accepted around the number
         {"1 1,000", false, {}},
         {"1 abc", false, {}},
         {"1 1e999", false, {}}, // out of range
@@ -100,12 +105,14 @@ TEST(MifFile, CoordinateLines) {
     for (const auto& c : cases) {
         tmap map = MapWithRegions(1);
         std::string message;
-        const std::string mif = std::string("Region 1\r\n  5\r\n0 0\r\n0 1\r\n1 1\r\n") + c.line + "\r\n0 0\r\n";
+        const std::string mif =
+            std::string("Region 1\r\n  5\r\n0 0\r\n0 1\r\n1 1\r\n") + c.line + "\r\n0 0\r\n";
         EXPECT_EQ(ReadMifText(mif, "m.MIF", map, message), c.ok) << c.line;
         if (c.ok) {
             EXPECT_EQ(map.region(1).polys[0].points[3], c.point) << c.line;
         } else {
-            EXPECT_EQ(message, "Error reading file m.MIF near line 6\r\nwhile expecting to read coordinates line")
+            EXPECT_EQ(message,
+                      "Error reading file m.MIF near line 6\r\nwhile expecting to read coordinates line")
                 << c.line;
         }
     }
@@ -121,17 +128,20 @@ TEST(MifFile, FailuresNameTheLineAndTheItem) {
     const std::string nine = "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\n";
     const Case cases[] = {
         {"nine trailer lines are fine", "Region 1\r\n" + kSquare + nine, 1, ""},
-        {"the tenth fails", "Region 1\r\n" + kSquare + nine + "j\r\n", 1, "17\r\nwhile expecting to read Pen/Brush lines"},
+        {"the tenth fails", "Region 1\r\n" + kSquare + nine + "j\r\n", 1,
+         "17\r\nwhile expecting to read Pen/Brush lines"},
         {"unreadable count", "Region 1\r\nfive\r\n", 1, "2\r\nwhile expecting to read NumPoint line"},
         {"negative count", "Region 1\r\n-5\r\n", 1, "2\r\nwhile expecting to read NumPoint line"},
-        {"truncated coordinates", "Region 1\r\n5\r\n0 0\r\n", 1, "4\r\nwhile expecting to read coordinates line"},
+        {"truncated coordinates", "Region 1\r\n5\r\n0 0\r\n", 1,
+         "4\r\nwhile expecting to read coordinates line"},
         {"file ends after an object's coordinates while regions are left", "Region 1\r\n" + kSquare, 2,
          "8\r\nwhile expecting to read NumPoint line"},
         {"huge polygon count on a short file", "Region 2000000000\r\n0\r\n0\r\n", 1,
          "4\r\nwhile expecting to read NumPoint line"},
         {"huge point count on a short file", "Region 1\r\n2147483647\r\n0 0\r\n", 1,
          "4\r\nwhile expecting to read coordinates line"},
-        {"fewer objects than names, last line no object", "Region 1\r\n" + kSquare + "Pen (1,2,0)\r\n", 3, ""},
+        {"fewer objects than names, last line no object", "Region 1\r\n" + kSquare + "Pen (1,2,0)\r\n", 3,
+         ""},
         {"no objects at all", "Version 300\r\n", 2, ""},
     };
     for (const auto& c : cases) {
@@ -148,7 +158,8 @@ TEST(MifFile, FailuresNameTheLineAndTheItem) {
 TEST(MifFile, ReadsUtf16AndUsesTheProcessDecimalSeparator) {
     const std::string text = "Region 1\r\n" + kSquare;
     std::string utf16le = "\xFF\xFE";
-    for (char c : text) utf16le += std::string{c, '\0'};
+    for (char c : text)
+        utf16le += std::string{c, '\0'};
     tmap map = MapWithRegions(1);
     std::string message;
     ASSERT_TRUE(ReadMifText(utf16le, "m.MIF", map, message)) << message;
@@ -156,9 +167,11 @@ TEST(MifFile, ReadsUtf16AndUsesTheProcessDecimalSeparator) {
 
     SetProcessDecimalSeparator(',');
     tmap comma = MapWithRegions(1);
-    const bool comma_ok = ReadMifText("Region 1\r\n4\r\n0,5 0\r\n0 1\r\n1 1\r\n0,5 0\r\n", "m.MIF", comma, message);
+    const bool comma_ok =
+        ReadMifText("Region 1\r\n4\r\n0,5 0\r\n0 1\r\n1 1\r\n0,5 0\r\n", "m.MIF", comma, message);
     tmap point = MapWithRegions(1);
-    const bool point_ok = ReadMifText("Region 1\r\n4\r\n0.5 0\r\n0 1\r\n1 1\r\n0.5 0\r\n", "m.MIF", point, message);
+    const bool point_ok =
+        ReadMifText("Region 1\r\n4\r\n0.5 0\r\n0 1\r\n1 1\r\n0.5 0\r\n", "m.MIF", point, message);
     SetProcessDecimalSeparator('.');
     ASSERT_TRUE(comma_ok);
     EXPECT_EQ(comma.region(1).polys[0].points[0].x, 0.5);
@@ -168,8 +181,10 @@ TEST(MifFile, ReadsUtf16AndUsesTheProcessDecimalSeparator) {
 TEST(MapFiles, LoadPrepareSaveAndReadBack) {
     TempFolder folder;
     folder.Write("m.mid", "\"North\"\r\n\"South\"\r\n");
-    folder.Write("m.mif", "Version 300\r\nData\r\n\r\nRegion 1\r\n  5\r\n0.12345 0\r\n2 0\r\n2 2\r\n0 2\r\n0.12345 0\r\n"
-                          "    Brush (2,255,255)\r\nNONE\r\n");
+    folder.Write(
+        "m.mif",
+        "Version 300\r\nData\r\n\r\nRegion 1\r\n  5\r\n0.12345 0\r\n2 0\r\n2 2\r\n0 2\r\n0.12345 0\r\n"
+        "    Brush (2,255,255)\r\nNONE\r\n");
     tmap map;
     std::string message;
     // The extension of the given name does not matter, nor the letter case of the files'.
@@ -177,9 +192,10 @@ TEST(MapFiles, LoadPrepareSaveAndReadBack) {
     EXPECT_DOUBLE_EQ(map.region(1).polys[0].PolArea, 3.87655);
     ASSERT_TRUE(SaveMapFiles(folder.Path("copy.MIF"), map, message)) << message;
     EXPECT_EQ(folder.Read("copy.MID"), "\"North\"\r\n\"South\"\r\n");
-    EXPECT_EQ(folder.Read("copy.MIF"), "Version 300\r\nData\r\n\r\nREGION 1\r\n5\r\n0.123 0.000\r\n0.000 2.000\r\n"
-                                       "2.000 2.000\r\n2.000 0.000\r\n0.123 0.000\r\n    Brush (2,255,255)\r\n"
-                                       "REGION 1\r\n0\r\n");
+    EXPECT_EQ(folder.Read("copy.MIF"),
+              "Version 300\r\nData\r\n\r\nREGION 1\r\n5\r\n0.123 0.000\r\n0.000 2.000\r\n"
+              "2.000 2.000\r\n2.000 0.000\r\n0.123 0.000\r\n    Brush (2,255,255)\r\n"
+              "REGION 1\r\n0\r\n");
     tmap again;
     ASSERT_TRUE(LoadMapFiles(folder.Path("copy"), again, message)) << message;
     ASSERT_EQ(again.numregion(), 2);
@@ -197,7 +213,8 @@ TEST(MapFiles, MissingFilesAndReadErrors) {
     EXPECT_FALSE(LoadMapFiles(folder.Path("half.MIF"), map, message));
     EXPECT_EQ(message, "Cannot locate file: " + folder.Path("half.MIF"));
     EXPECT_FALSE(ReadMifFile(folder.Path("absent.MIF"), map, message));
-    EXPECT_EQ(message, "Error reading file " + folder.Path("absent.MIF") + " near line 0\r\nwhile expecting to read ");
+    EXPECT_EQ(message,
+              "Error reading file " + folder.Path("absent.MIF") + " near line 0\r\nwhile expecting to read ");
 }
 
 TEST(MapFiles, TheBundledWorldMapLoads) {
@@ -209,7 +226,8 @@ TEST(MapFiles, TheBundledWorldMapLoads) {
     EXPECT_GT(map.nMapPoints, 10000);
     EXPECT_NEAR(map.MapMinX, -180, 1e-9);
     EXPECT_NEAR(map.MapMaxX, 180, 1e-9);
-    for (const auto& region : map.regions) EXPECT_GT(region.RegArea, 0) << region.regname;
+    for (const auto& region : map.regions)
+        EXPECT_GT(region.RegArea, 0) << region.regname;
 }
 
 TEST(MapFiles, ThousandsOfRegionsLoad) {

@@ -16,11 +16,13 @@ TEST(NumberText, RealLiterals) {
         double value;
     };
     const Case cases[] = {
-        {"1", '.', true, 1},        {"-1.25", '.', true, -1.25}, {"+.5", '.', true, 0.5},  {"2E-2", '.', true, 0.02},
-        {"-0", '.', true, -0.0},    {"1,5", ',', true, 1.5},     {"1.5", ',', false, 0},  {"5.", '.', false, 0},
-        {".", '.', false, 0},       {"1e", '.', false, 0},       {"1e+", '.', false, 0},  {" 1", '.', false, 0},
-        {"1 ", '.', false, 0},      {"0x10", '.', false, 0},     {"inf", '.', false, 0},  {"nan", '.', false, 0},
-        {"1e400", '.', false, 0},   {"--1", '.', false, 0},      {"", '.', false, 0},
+        {"1", '.', true, 1},       {"-1.25", '.', true, -1.25}, {"+.5", '.', true, 0.5},
+        {"2E-2", '.', true, 0.02}, {"-0", '.', true, -0.0},     {"1,5", ',', true, 1.5},
+        {"1.5", ',', false, 0},    {"5.", '.', false, 0},       {".", '.', false, 0},
+        {"1e", '.', false, 0},     {"1e+", '.', false, 0},      {" 1", '.', false, 0},
+        {"1 ", '.', false, 0},     {"0x10", '.', false, 0},     {"inf", '.', false, 0},
+        {"nan", '.', false, 0},    {"1e400", '.', false, 0},    {"--1", '.', false, 0},
+        {"", '.', false, 0},
     };
     for (const auto& c : cases) {
         double value = 99;
@@ -38,11 +40,22 @@ TEST(NumberText, Integers) {
         std::int32_t value;
     };
     const Case cases[] = {
-        {"12", true, 12},        {"-7", true, -7},     {"+3", true, 3},      {"2147483647", true, INT32_MAX},
-        {"-2147483648", true, INT32_MIN},              {"2147483648", false, 0}, {"$1F", true, 31},
-        {"0x10", true, 16},      {"-$10", true, -16},  {"$FFFFFFFF", true, -1}, // the 32-bit pattern
-        {"$100000000", false, 0}, {"$", false, 0},     {"1.0", false, 0},    {"", false, 0},
-        {"-", false, 0},         {"0x1G", false, 0},
+        {"12", true, 12},
+        {"-7", true, -7},
+        {"+3", true, 3},
+        {"2147483647", true, INT32_MAX},
+        {"-2147483648", true, INT32_MIN},
+        {"2147483648", false, 0},
+        {"$1F", true, 31},
+        {"0x10", true, 16},
+        {"-$10", true, -16},
+        {"$FFFFFFFF", true, -1}, // the 32-bit pattern
+        {"$100000000", false, 0},
+        {"$", false, 0},
+        {"1.0", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"0x1G", false, 0},
     };
     for (const auto& c : cases) {
         std::int32_t value = 0;
@@ -66,9 +79,10 @@ TEST(NumberText, FixedPointAlwaysUsesAPoint) {
 
 TEST(SettingsFile, ReadsBooleansFromItsSection) {
     test::TempFolder folder;
-    const std::string path = folder.Write("TARNEX.ini", "; comment\r\n[Other]\r\nForceDecimalPoint=true\r\n"
-                                                        "[TARNEX]\r\n  forcedecimalpoint = YES \r\nUseSparse=0\r\n"
-                                                        "Odd=maybe\r\n");
+    const std::string path =
+        folder.Write("TARNEX.ini", "; comment\r\n[Other]\r\nForceDecimalPoint=true\r\n"
+                                   "[TARNEX]\r\n  forcedecimalpoint = YES \r\nUseSparse=0\r\n"
+                                   "Odd=maybe\r\n");
     ::setenv("TARNEX_CONFIG", path.c_str(), 1);
     EXPECT_EQ(ReadTarnexSetting("ForceDecimalPoint"), true);
     EXPECT_EQ(ReadTarnexSetting("UseSparse"), false);
@@ -87,11 +101,11 @@ TEST(SettingsFile, ReadsBooleansFromItsSection) {
 }
 
 TEST(TextEncoding, DisplayTextAndFileDecoding) {
-    EXPECT_EQ(DisplayUtf8("C\xC3\xB4te"), "C\xC3\xB4te");     // valid UTF-8 stays
+    EXPECT_EQ(DisplayUtf8("C\xC3\xB4te"), "C\xC3\xB4te");               // valid UTF-8 stays
     EXPECT_EQ(DisplayUtf8("C\xF4te \x80"), "C\xC3\xB4te \xE2\x82\xAC"); // Windows-1252, euro sign
     EXPECT_EQ(DisplayUtf16("\xE2\x82\xAC"), u"\u20AC");
-    EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));                    // overlong
-    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));                // surrogate
+    EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));     // overlong
+    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80")); // surrogate
     std::string storage;
     EXPECT_EQ(DecodeTextFile("\xEF\xBB\xBFRegion", storage), "Region");
     EXPECT_EQ(DecodeTextFile(std::string("\xFE\xFF\0A\0\xE9", 6), storage), "A\xC3\xA9");

@@ -15,8 +15,9 @@ TEST(Options, DefaultsAndTheFirstLine) {
     EmfOptions options;
     ASSERT_EQ(options.NumOptions(), 36);
     EXPECT_EQ(options.DefOptions.size(), 36u);
-    EXPECT_EQ(FormatOptionLine(options.option(1)),
-              "RegLineWidth 1  ! Line width for region boundaries (-1[no line],0[thinnest line] ..10) [Integer]");
+    EXPECT_EQ(
+        FormatOptionLine(options.option(1)),
+        "RegLineWidth 1  ! Line width for region boundaries (-1[no line],0[thinnest line] ..10) [Integer]");
     EXPECT_EQ(FormatOptionLine(options.option(options.FindOption("title"))),
               "Title   ! Map title: blank for no title [String]");
     EXPECT_EQ(FormatOptionLine(options.option(options.FindOption("ScaleBounds"))),
@@ -41,12 +42,21 @@ TEST(Options, ValueTextsByKind) {
         bool ok;
     };
     const Case cases[] = {
-        {"FontSize", "12", true},        {"FontSize", "25", true}, // not tested against the range
-        {"FontSize", "12x", false},      {"FontSize", "", false},   {"FontSize", "99999999999", false},
-        {"LegendPos", "10 80 99", true}, {"LegendPos", "10", false}, {"LegendPos", "10 101", false},
-        {"RegLineColor", "255   0 0 junk", true}, {"RegLineColor", "256 0 0", false}, {"RegLineColor", "1 2", false},
-        {"UseGreys", "yEs", true},       {"UseGreys", "1", false},
-        {"ScaleBounds", "0.24 0.76", true}, {"ScaleBounds", "1,5 2", false},
+        {"FontSize", "12", true},
+        {"FontSize", "25", true}, // not tested against the range
+        {"FontSize", "12x", false},
+        {"FontSize", "", false},
+        {"FontSize", "99999999999", false},
+        {"LegendPos", "10 80 99", true},
+        {"LegendPos", "10", false},
+        {"LegendPos", "10 101", false},
+        {"RegLineColor", "255   0 0 junk", true},
+        {"RegLineColor", "256 0 0", false},
+        {"RegLineColor", "1 2", false},
+        {"UseGreys", "yEs", true},
+        {"UseGreys", "1", false},
+        {"ScaleBounds", "0.24 0.76", true},
+        {"ScaleBounds", "1,5 2", false},
         {"Title", "  A title  ", true},
     };
     for (const auto& c : cases) {
@@ -74,9 +84,11 @@ TEST(Options, ValueTextsByKind) {
 }
 
 TEST(Options, FormatOptReal) {
-    const std::pair<double, const char*> cases[] = {{1, "1"},     {2.54, "2.5"}, {0.24, "0.2"}, {0.76, "0.8"},
-                                                     {-3.25, "-3.2"}, {-0.01, "0"}, {1e6, "1000000"}};
-    for (const auto& [x, text] : cases) EXPECT_EQ(FormatOptReal(x), text) << x;
+    const std::pair<double, const char*> cases[] = {{1, "1"},        {2.54, "2.5"},   {0.24, "0.2"},
+                                                    {0.76, "0.8"},   {-3.25, "-3.2"}, {-0.01, "0"},
+                                                    {1e6, "1000000"}};
+    for (const auto& [x, text] : cases)
+        EXPECT_EQ(FormatOptReal(x), text) << x;
 }
 
 TEST(OptFile, ReadsLinesAndReportsIgnoredOnes) {

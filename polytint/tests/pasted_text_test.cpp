@@ -15,15 +15,28 @@ struct SeparatorScope {
 TEST(TrimBlanks, RemovesTheBlankSetFromBothEnds) {
     const std::pair<std::string, std::string> cases[] = {
         {" \t12\r\n", "12"},
-        {"\xEF\xBB\xBF" "5\xE3\x80\x80", "5"},            // U+FEFF, U+3000
-        {"\xE2\x80\x8B" "7\xE2\x80\xAF", "7"},            // U+200B, U+202F
-        {"\xC2\xA0" "1\xC2\xA0", "\xC2\xA0" "1\xC2\xA0"}, // U+00A0 stays
-        {"\x10" "1", "\x10" "1"},                          // U+0010 stays
-        {"\x0F" "1\x11", "1"},
+        {"\xEF\xBB\xBF"
+         "5\xE3\x80\x80",
+         "5"}, // U+FEFF, U+3000
+        {"\xE2\x80\x8B"
+         "7\xE2\x80\xAF",
+         "7"}, // U+200B, U+202F
+        {"\xC2\xA0"
+         "1\xC2\xA0",
+         "\xC2\xA0"
+         "1\xC2\xA0"}, // U+00A0 stays
+        {"\x10"
+         "1",
+         "\x10"
+         "1"}, // U+0010 stays
+        {"\x0F"
+         "1\x11",
+         "1"},
         {"   ", ""},
         {"a b", "a b"},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(TrimBlanks(in), out) << in;
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(TrimBlanks(in), out) << in;
 }
 
 TEST(ParseNumber, PointAndCommaSeparators) {
@@ -34,10 +47,18 @@ TEST(ParseNumber, PointAndCommaSeparators) {
         double value;
     };
     const Case cases[] = {
-        {'.', "1,234.5", true, 1234.5}, {'.', "7.", true, 7},     {'.', "-", true, 0},
-        {'.', "", true, 0},             {'.', " 2e3 ", true, 2000}, {'.', ".5", true, 0.5},
-        {'.', "+4", true, 4},           {'.', "abc", false, 0},   {'.', "1.2.3", false, 0},
-        {',', "1,5", true, 1.5},        {',', "1.5", true, 1.5},  {',', "1,5,5", false, 0},
+        {'.', "1,234.5", true, 1234.5},
+        {'.', "7.", true, 7},
+        {'.', "-", true, 0},
+        {'.', "", true, 0},
+        {'.', " 2e3 ", true, 2000},
+        {'.', ".5", true, 0.5},
+        {'.', "+4", true, 4},
+        {'.', "abc", false, 0},
+        {'.', "1.2.3", false, 0},
+        {',', "1,5", true, 1.5},
+        {',', "1.5", true, 1.5},
+        {',', "1,5,5", false, 0},
         {',', "7,", true, 7},
     };
     for (const auto& c : cases) {
@@ -128,7 +149,8 @@ TEST(PasteScores, ColumnRowAndMismatch) {
                             "Clipboard should contain a column of 3 numbers, one for each region.",
                             "Size mismatch:\r\nClipboard has 2 rows 2 columns\r\nMap has 3 regions."}));
     EXPECT_EQ(map.region(2).RawScore, 8); // unchanged
-    EXPECT_EQ(PasteScores(map, "1\r\nabc\r\n3\r\n").at(1), "At row 2: Expected number in col 1, found: \"abc\".");
+    EXPECT_EQ(PasteScores(map, "1\r\nabc\r\n3\r\n").at(1),
+              "At row 2: Expected number in col 1, found: \"abc\".");
 
     tmap one;
     one.regions.resize(1);
@@ -139,12 +161,15 @@ TEST(CopyNames, NamesAndScoresWithFourDecimals) {
     tmap map;
     map.regions.resize(2);
     map.region(1).regname = "\"North\"";
-    map.region(2).regname = "S\xFC" "d"; // Windows-1252 bytes are decoded for the clipboard
-    EXPECT_EQ(CopyNamesText(map), "\"North\"\r\nS\xC3\xBC" "d\r\n");
+    map.region(2).regname = "S\xFC"
+                            "d"; // Windows-1252 bytes are decoded for the clipboard
+    EXPECT_EQ(CopyNamesText(map), "\"North\"\r\nS\xC3\xBC"
+                                  "d\r\n");
     map.HasScores = true;
     map.region(1).RawScore = 1.5;
     map.region(2).RawScore = -2.25;
-    EXPECT_EQ(CopyNamesText(map), "\"North\"\t1.5000\r\nS\xC3\xBC" "d\t-2.2500\r\n");
+    EXPECT_EQ(CopyNamesText(map), "\"North\"\t1.5000\r\nS\xC3\xBC"
+                                  "d\t-2.2500\r\n");
 }
 
 } // namespace

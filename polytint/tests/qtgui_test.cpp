@@ -10,7 +10,7 @@ namespace polytint {
 namespace {
 
 class QtGuiTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { test::EnsureGuiApplication(); }
 };
 
@@ -33,9 +33,9 @@ TEST_F(QtGuiTest, PlaybackFillsPolygonsAndWritesBitmaps) {
     Picture picture;
     picture.width = 40;
     picture.height = 30;
-    picture.ops = {PenOp{1, 0, true},          BrushOp{RGBColor(0, 0, 255), true}, RectangleOp{0, 0, 40, 30},
-                   BrushOp{RGBColor(255, 0, 0), true}, PenOp{0, 0, false},
-                   PolygonOp{{{10, 5}, {30, 5}, {30, 25}, {10, 25}}}};
+    picture.ops = {PenOp{1, 0, true},         BrushOp{RGBColor(0, 0, 255), true},
+                   RectangleOp{0, 0, 40, 30}, BrushOp{RGBColor(255, 0, 0), true},
+                   PenOp{0, 0, false},        PolygonOp{{{10, 5}, {30, 5}, {30, 25}, {10, 25}}}};
     const QImage image = RenderPictureImage(picture);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(40, 30));

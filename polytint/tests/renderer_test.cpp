@@ -31,7 +31,8 @@ tmap Row(const std::vector<double>& scores) {
 
 std::vector<TColor> Colours(const tmap& map) {
     std::vector<TColor> colours;
-    for (const auto& r : map.regions) colours.push_back(r.RegColor);
+    for (const auto& r : map.regions)
+        colours.push_back(r.RegColor);
     return colours;
 }
 
@@ -42,10 +43,10 @@ std::vector<std::string> Texts(const Picture& picture) {
     return texts;
 }
 
-template <typename Op>
-int Count(const Picture& picture) {
-    return static_cast<int>(std::count_if(picture.ops.begin(), picture.ops.end(),
-                                          [](const PictureOp& op) { return std::holds_alternative<Op>(op); }));
+template <typename Op> int Count(const Picture& picture) {
+    return static_cast<int>(std::count_if(picture.ops.begin(), picture.ops.end(), [](const PictureOp& op) {
+        return std::holds_alternative<Op>(op);
+    }));
 }
 
 struct Fixture {
@@ -53,7 +54,9 @@ struct Fixture {
     RenderState state;
     ApproximateTextMeasurer measurer;
     Picture Draw(tmap& map) { return MakeMapMetafile(map, options.live, state, measurer); }
-    void Set(const char* key, const char* value) { ASSERT_TRUE(options.SetOptionFromText(options.FindOption(key), value)); }
+    void Set(const char* key, const char* value) {
+        ASSERT_TRUE(options.SetOptionFromText(options.FindOption(key), value));
+    }
 };
 
 TEST(ColourScale, OrdinalShadingWithDefaults) {
@@ -68,7 +71,8 @@ TEST(ColourScale, OrdinalShadingWithDefaults) {
     EXPECT_EQ(colours[1], RGBColor(202, 240, 172)); // halfway low..mid, halves to even
     const auto texts = Texts(picture);
     const std::vector<std::string> legend(texts.end() - 5, texts.end());
-    EXPECT_EQ(legend, (std::vector<std::string>{"10.00 (minimum)", "20.00", "30.00 (median)", "40.00", "50.00 (maximum)"}));
+    EXPECT_EQ(legend, (std::vector<std::string>{"10.00 (minimum)", "20.00", "30.00 (median)", "40.00",
+                                                "50.00 (maximum)"}));
 
     tmap four = Row({1, 2, 3, 4}); // mid rank (4 - 1) div 2 + 1 = 2
     f.Draw(four);
@@ -82,7 +86,8 @@ TEST(ColourScale, FixedScaleClampsAndMarksTheKey) {
     f.Set("OrdinalShades", "False");
     tmap map = Row({0, 5.5, 12});
     const auto texts = Texts(f.Draw(map));
-    EXPECT_EQ(Colours(map), (std::vector<TColor>{f.options.live.LowColor, f.options.live.MidColor, f.options.live.HighColor}));
+    EXPECT_EQ(Colours(map), (std::vector<TColor>{f.options.live.LowColor, f.options.live.MidColor,
+                                                 f.options.live.HighColor}));
     EXPECT_TRUE(f.state.BelowScale);
     EXPECT_TRUE(f.state.AboveScale);
     EXPECT_EQ(texts[texts.size() - 5], "1.00 or less");
@@ -115,11 +120,22 @@ TEST(FormatScore, DecimalRounding) {
         const char* text;
     };
     const Case cases[] = {
-        {2.5, 0, "3"},     {-2.5, 0, "-3"},  {1, 2, "1.00"},     {0.125, 2, "0.13"},   {1.005, 2, "1.00"} /* 1.00499999999999989 */,
-        {-0.001, 2, "0.00"}, {0, 2, "0.00"}, {999.996, 2, "1000.00"}, {1234567.891, 1, "1234567.9"},
-        {0.5, 0, "1"},     {1e-20, 3, "0.000"}, {7, -1, "7"},     {123, 6, "123.000000"},
+        {2.5, 0, "3"},
+        {-2.5, 0, "-3"},
+        {1, 2, "1.00"},
+        {0.125, 2, "0.13"},
+        {1.005, 2, "1.00"} /* 1.00499999999999989 */,
+        {-0.001, 2, "0.00"},
+        {0, 2, "0.00"},
+        {999.996, 2, "1000.00"},
+        {1234567.891, 1, "1234567.9"},
+        {0.5, 0, "1"},
+        {1e-20, 3, "0.000"},
+        {7, -1, "7"},
+        {123, 6, "123.000000"},
     };
-    for (const auto& c : cases) EXPECT_EQ(FormatScore(c.x, c.decimals), c.text) << c.x << " " << c.decimals;
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatScore(c.x, c.decimals), c.text) << c.x << " " << c.decimals;
     SetProcessDecimalSeparator(',');
     const std::string comma = FormatScore(1.25, 2);
     SetProcessDecimalSeparator('.');
@@ -185,7 +201,8 @@ TEST(Drawing, OperationsFollowTheOptions) {
     EXPECT_EQ(Count<RectangleOp>(picture), 1); // background only: no key without scores
     EXPECT_EQ(Texts(picture), (std::vector<std::string>{"1", "2"}));
     for (const auto& op : picture.ops)
-        if (const auto* b = std::get_if<BrushOp>(&op); b && b->solid && b->color != f.options.live.BackgroundColor) {
+        if (const auto* b = std::get_if<BrushOp>(&op);
+            b && b->solid && b->color != f.options.live.BackgroundColor) {
             EXPECT_EQ(b->color, 0xFFFFFFu);
         }
 

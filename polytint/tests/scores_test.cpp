@@ -14,7 +14,8 @@ tmap MapWithRegions(int n) {
 
 std::vector<double> Scores(const tmap& map) {
     std::vector<double> scores;
-    for (const auto& r : map.regions) scores.push_back(r.RawScore);
+    for (const auto& r : map.regions)
+        scores.push_back(r.RawScore);
     return scores;
 }
 
@@ -29,9 +30,13 @@ TEST(ScoreFile, OneNumberPerLine) {
         {"blank line skipped, missing number is 0", "1\r\n\r\n2\r\n", {1, 2, 0}, ""},
         {"text after the first token ignored", "1 x\r\n 2\tabc\r\n-3e1\r\n", {1, 2, -30}, ""},
         {"numbers beyond the last region ignored", "1\n2\n3\n4\n5\n", {1, 2, 3}, ""},
-        {"second line is a word", "1\r\nabc\r\n3\r\n", {1, 0, 0},
+        {"second line is a word",
+         "1\r\nabc\r\n3\r\n",
+         {1, 0, 0},
          "Could not read data near line 2 of scores file s.txt"},
-        {"comma is not a decimal separator", "1,5\r\n", {0, 0, 0},
+        {"comma is not a decimal separator",
+         "1,5\r\n",
+         {0, 0, 0},
          "Could not read data near line 1 of scores file s.txt"},
     };
     for (const auto& c : cases) {
@@ -69,12 +74,15 @@ TEST(ScoreOrder, RanksAndStatistics) {
     };
     for (const auto& c : cases) {
         tmap map = MapWithRegions(static_cast<int>(c.scores.size()));
-        for (std::size_t i = 0; i < c.scores.size(); ++i) map.regions[i].RawScore = c.scores[i];
+        for (std::size_t i = 0; i < c.scores.size(); ++i)
+            map.regions[i].RawScore = c.scores[i];
         OrderRegionsByScore(map);
         std::vector<int> ranks;
-        for (const auto& r : map.regions) ranks.push_back(r.Rank);
+        for (const auto& r : map.regions)
+            ranks.push_back(r.Rank);
         EXPECT_EQ(ranks, c.ranks);
-        for (int j = 1; j <= map.numregion(); ++j) EXPECT_EQ(map.region(map.region(j).ScoreOrder).Rank, j);
+        for (int j = 1; j <= map.numregion(); ++j)
+            EXPECT_EQ(map.region(map.region(j).ScoreOrder).Rank, j);
         EXPECT_EQ(map.ScoreMin, c.min);
         EXPECT_EQ(map.ScoreMedian, c.median);
         EXPECT_EQ(map.ScoreMax, c.max);

@@ -11,7 +11,7 @@ namespace polytint {
 namespace {
 
 class UnattendedRunTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test::EnsureGuiApplication();
         for (const char* name : {"world.MIF", "world.MID", "world-gdp.txt"})
@@ -75,7 +75,8 @@ TEST_F(UnattendedRunTest, FailuresGiveExitCodeOne) {
 
 TEST_F(UnattendedRunTest, AnUnreadableCentreFileEndsTheRun) {
     std::string ctr;
-    for (int i = 0; i < 177; ++i) ctr += i == 4 ? "x  1\r\n" : "1  1\r\n";
+    for (int i = 0; i < 177; ++i)
+        ctr += i == 4 ? "x  1\r\n" : "1  1\r\n";
     folder.Write("world.CTR", ctr);
     EXPECT_EQ(Run({folder.Path("world.MIF"), folder.Path("world-gdp.txt"), folder.Path("o")}), 1);
     EXPECT_EQ(out.str(), "Error: Error reading line 5 of file " + folder.Path("world.CTR") + "\n");
@@ -94,9 +95,11 @@ TEST_F(UnattendedRunTest, ThousandsOfRegionsRenderAndWrite) {
     folder.Write("grid.MIF", grid.mif);
     folder.Write("grid.MID", grid.mid);
     std::string scores;
-    for (int i = 0; i < 4000; ++i) scores += std::to_string(i % 97) + "\r\n";
+    for (int i = 0; i < 4000; ++i)
+        scores += std::to_string(i % 97) + "\r\n";
     folder.Write("grid.txt", scores);
-    EXPECT_EQ(Run({folder.Path("grid.MIF"), folder.Path("grid.txt"), folder.Path("grid.EMF")}), 0) << err.str();
+    EXPECT_EQ(Run({folder.Path("grid.MIF"), folder.Path("grid.txt"), folder.Path("grid.EMF")}), 0)
+        << err.str();
     EXPECT_GT(std::filesystem::file_size(folder.Path("grid.EMF")), 4000u * 20);
 }
 
