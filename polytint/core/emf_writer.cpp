@@ -122,8 +122,10 @@ void WriteFont(EmfBuilder& emf, std::uint32_t& current, const FontOp& font) {
                     U_DEFAULT_CHARSET, U_OUT_DEFAULT_PRECIS, U_CLIP_DEFAULT_PRECIS, U_DEFAULT_QUALITY,
                     U_DEFAULT_PITCH | U_FF_SWISS, face);
     std::uint32_t handle = 0;
+    // The third argument is the plain LOGFONTW form; the fourth would be read as the far larger
+    // LOGFONT_PANOSE record, past the end of `logfont`.
     emf.Append(
-        extcreatefontindirectw_set(&handle, emf.handles(), nullptr, reinterpret_cast<const char*>(&logfont)));
+        extcreatefontindirectw_set(&handle, emf.handles(), reinterpret_cast<const char*>(&logfont), nullptr));
     emf.Replace(current, handle);
 }
 

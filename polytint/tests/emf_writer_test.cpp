@@ -99,6 +99,26 @@ TEST(EmfWriter, HeaderAndRecordsAreConsistent) {
     EXPECT_GE(geometric_pens, 1);
 }
 
+// The same picture gives the same bytes whatever the file is called: nothing from memory outside the
+// records (stack or heap contents, the file name) may end up in the file.
+TEST(EmfWriter, SamePictureSameBytes) {
+    test::TempFolder folder;
+    RenderState state;
+    const Picture picture = SamplePicture(state);
+    std::string message;
+    ASSERT_TRUE(WriteEmfFile(picture, folder.Path("a.EMF"), message)) << message;
+    ASSERT_TRUE(WriteEmfFile(picture, folder.Path("a_much_longer_name_for_the_second_picture.EMF"), message))
+        << message;
+    const std::string first = folder.Read("a.EMF");
+    EXPECT_EQ(first, folder.Read("a_much_longer_name_for_the_second_picture.EMF"));
+    // The font record is the plain 92-byte logical font after the handle: 104 bytes in all.
+    for (const auto& r : Records(first)) {
+        if (r.type == 82) {
+            EXPECT_EQ(U32(first, r.offset + 4), 104u); // EXTCREATEFONTINDIRECTW size
+        }
+    }
+}
+
 TEST(EmfWriter, AnIndependentReaderSeesThePicture) {
     test::TempFolder folder;
     RenderState state;
