@@ -26,6 +26,26 @@
 using namespace polytint;
 using namespace polytint::testing;
 
+namespace {
+
+// Runs `act` on the modal dialog of type W once it is shown. A zero-delay timer alone can fire before a
+// busy machine has shown the dialog, and a dialog that nobody answers would hang the test.
+template <typename W, typename F> void WhenModal(F act, int tries_left = 3000) {
+    QTimer::singleShot(10, [act, tries_left] {
+        if (auto* dialog = qobject_cast<W*>(QApplication::activeModalWidget())) {
+            act(dialog);
+            return;
+        }
+        if (tries_left > 0) {
+            WhenModal<W>(act, tries_left - 1);
+            return;
+        }
+        QFAIL("no dialog was shown");
+    });
+}
+
+} // namespace
+
 class ViewFormTest : public QObject {
     Q_OBJECT
 private slots:
@@ -498,9 +518,7 @@ void ViewFormTest::optionsCommandWritesOptFile() {
     h.OpenScratchMap();
     ViewForm& w = h.window();
     auto answer_dialog = [](const char* button, const QString& font_size) {
-        QTimer::singleShot(0, [button, font_size] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
+        WhenModal<QDialog>([button, font_size](QDialog* dialog) {
             dialog->findChild<QLineEdit*>("FontSize")->setText(font_size);
             dialog->findChild<QPushButton*>(button)->click();
         });
@@ -580,9 +598,7 @@ void ViewFormTest::desktopMessageBoxes() {
     DesktopInteraction desktop("/nowhere/index.html");
     QString shown;
     auto answer = [&shown](QMessageBox::StandardButton button) {
-        QTimer::singleShot(0, [&shown, button] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box);
+        WhenModal<QMessageBox>([&shown, button](QMessageBox* box) {
             QCOMPARE(box->textFormat(), Qt::PlainText);
             shown = box->text();
             box->button(button)->click();
@@ -604,9 +620,7 @@ void ViewFormTest::aboutBoxIconRevealsSpecialMenu() {
     h.Start();
     ViewForm& w = h.window();
     QString report;
-    QTimer::singleShot(0, [&report] {
-        auto* about = qobject_cast<AboutDialog*>(QApplication::activeModalWidget());
-        QVERIFY(about);
+    WhenModal<AboutDialog>([&report](AboutDialog* about) {
         report = about->findChild<QPlainTextEdit*>("Diagnostics")->toPlainText();
         QTest::mouseClick(about->findChild<QLabel*>("ProgramIcon"), Qt::LeftButton);
         about->accept();
