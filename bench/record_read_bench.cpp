@@ -8,16 +8,14 @@
 #include "fortran_records.hpp"
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -64,7 +62,8 @@ class BenchFiles {
     static void Write(BenchFile& f, bool fujitsu, std::int64_t target) {
         const auto start = std::chrono::steady_clock::now();
         std::vector<std::byte> elements(kRecordBytes - 8);
-        for (std::size_t i = 0; i < elements.size(); ++i) elements[i] = std::byte(i * 7 % 256);
+        for (std::size_t i = 0; i < elements.size(); ++i)
+            elements[i] = std::byte(i * 7 % 256);
         const std::byte ints[4] = {std::byte{1}, std::byte{0}, std::byte{0}, std::byte{0}};
         const std::byte first[4] = {std::byte{'A'}, std::byte{'B'}, std::byte{'C'}, std::byte{'D'}};
         const std::byte last[4] = {std::byte{'Z'}, std::byte{'Z'}, std::byte{'Z'}, std::byte{'Z'}};
@@ -77,7 +76,8 @@ class BenchFiles {
         Check(har::WriteLaheyRec(out, last, fujitsu));
         Check(har::CloseLaheyFile(out));
         f.bytes = std::int64_t(std::filesystem::file_size(f.path));
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::fprintf(stderr, "wrote %s: %lld bytes, %lld records in %.2f s (%.0f MB/s)\n", f.path.c_str(),
                      static_cast<long long>(f.bytes), static_cast<long long>(f.records), seconds,
                      double(f.bytes) / seconds / 1e6);
@@ -93,7 +93,9 @@ BenchFiles& Files() {
     return files;
 }
 
-void Fail(benchmark::State& state, const har::Status& st) { state.SkipWithError(st.message().c_str()); }
+void Fail(benchmark::State& state, const har::Status& st) {
+    state.SkipWithError(st.message().c_str());
+}
 
 double ChildCpuSeconds() {
     rusage usage{};
@@ -108,7 +110,8 @@ double ChildCpuSeconds() {
 void BM_Cat(benchmark::State& state) {
     const BenchFile& f = Files().file(state.range(0) == 1);
     const double cpu_before = ChildCpuSeconds();
-    for (auto _ : state) BenchFiles::Cat(f.path);
+    for (auto _ : state)
+        BenchFiles::Cat(f.path);
     state.counters["cat_cpu_ms"] = (ChildCpuSeconds() - cpu_before) * 1000 / double(state.iterations());
     state.SetBytesProcessed(state.iterations() * f.bytes);
 }
@@ -173,9 +176,27 @@ void BM_SkipHead(benchmark::State& state) {
 }
 
 // Argument 0: 0 = Old Lahey, 1 = New Fujitsu.
-BENCHMARK(BM_Cat)->ArgName("fujitsu")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK(BM_ReadRecords)->ArgName("fujitsu")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK(BM_GetRecBuf)->ArgName("fujitsu")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_Cat)
+    ->ArgName("fujitsu")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
+BENCHMARK(BM_ReadRecords)
+    ->ArgName("fujitsu")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
+BENCHMARK(BM_GetRecBuf)
+    ->ArgName("fujitsu")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
 BENCHMARK(BM_SkipHead)
     ->ArgNames({"fujitsu", "by_reading"})
     ->Args({0, 0})

@@ -4,14 +4,13 @@
 
 #include "fortran_records.hpp"
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -19,9 +18,9 @@ namespace {
 const std::string& ScratchPath(const char* suffix) {
     // A memory-backed folder where there is one: on a disk file system, replacing a file by
     // truncation flushes it on close, which would make every input cost a disk write.
-    static const std::filesystem::path folder =
-        std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
-                                                  : std::filesystem::temp_directory_path();
+    static const std::filesystem::path folder = std::filesystem::is_directory("/dev/shm")
+                                                    ? std::filesystem::path("/dev/shm")
+                                                    : std::filesystem::temp_directory_path();
     static std::string base = (folder / ("records_fuzzer_" + std::to_string(::getpid()))).string();
     static std::string in = base + ".in";
     static std::string out = base + ".out";
@@ -61,7 +60,8 @@ void ReadAll(har::RecordFile& file, bool fujitsu, const std::uint8_t* data, std:
         case 2: {
             auto rec = har::GetRecBuf(file, (pick >> 2) % 13, 1 + (pick >> 4) % 8, fujitsu);
             if (!rec) return;
-            if (rec->count * std::int64_t(1 + (pick >> 4) % 8) != std::int64_t(rec->elements.size())) std::abort();
+            if (rec->count * std::int64_t(1 + (pick >> 4) % 8) != std::int64_t(rec->elements.size()))
+                std::abort();
             break;
         }
         default: {
@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const bool fujitsu : {false, true}) {
         har::RecordFile out;
         if (!har::CreateLaheyFile(out, out_path, fujitsu)) break;
-        if (!har::WriteLaheyRec(out, std::span<const std::byte>(reinterpret_cast<const std::byte*>("NAME"), 4), fujitsu) ||
+        if (!har::WriteLaheyRec(
+                out, std::span<const std::byte>(reinterpret_cast<const std::byte*>("NAME"), 4), fujitsu) ||
             !har::WriteRecBuf(out, bytes.first(size / 2), fujitsu, std::int64_t(size - size / 2), 1,
                               bytes.subspan(size / 2)) ||
             !har::CloseLaheyFile(out))

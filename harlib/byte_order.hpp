@@ -19,10 +19,18 @@ inline std::uint32_t LoadU32LE(const std::byte* p) noexcept {
 inline std::uint64_t LoadU64LE(const std::byte* p) noexcept {
     return std::uint64_t(LoadU32LE(p)) | std::uint64_t(LoadU32LE(p + 4)) << 32;
 }
-inline std::int32_t LoadI32LE(const std::byte* p) noexcept { return std::int32_t(LoadU32LE(p)); }
-inline std::int64_t LoadI64LE(const std::byte* p) noexcept { return std::int64_t(LoadU64LE(p)); }
-inline float LoadF32LE(const std::byte* p) noexcept { return std::bit_cast<float>(LoadU32LE(p)); }
-inline double LoadF64LE(const std::byte* p) noexcept { return std::bit_cast<double>(LoadU64LE(p)); }
+inline std::int32_t LoadI32LE(const std::byte* p) noexcept {
+    return std::int32_t(LoadU32LE(p));
+}
+inline std::int64_t LoadI64LE(const std::byte* p) noexcept {
+    return std::int64_t(LoadU64LE(p));
+}
+inline float LoadF32LE(const std::byte* p) noexcept {
+    return std::bit_cast<float>(LoadU32LE(p));
+}
+inline double LoadF64LE(const std::byte* p) noexcept {
+    return std::bit_cast<double>(LoadU64LE(p));
+}
 
 inline void StoreU32LE(std::byte* p, std::uint32_t v) noexcept {
     p[0] = std::byte(v & 0xFF);
@@ -34,10 +42,18 @@ inline void StoreU64LE(std::byte* p, std::uint64_t v) noexcept {
     StoreU32LE(p, std::uint32_t(v));
     StoreU32LE(p + 4, std::uint32_t(v >> 32));
 }
-inline void StoreI32LE(std::byte* p, std::int32_t v) noexcept { StoreU32LE(p, std::uint32_t(v)); }
-inline void StoreI64LE(std::byte* p, std::int64_t v) noexcept { StoreU64LE(p, std::uint64_t(v)); }
-inline void StoreF32LE(std::byte* p, float v) noexcept { StoreU32LE(p, std::bit_cast<std::uint32_t>(v)); }
-inline void StoreF64LE(std::byte* p, double v) noexcept { StoreU64LE(p, std::bit_cast<std::uint64_t>(v)); }
+inline void StoreI32LE(std::byte* p, std::int32_t v) noexcept {
+    StoreU32LE(p, std::uint32_t(v));
+}
+inline void StoreI64LE(std::byte* p, std::int64_t v) noexcept {
+    StoreU64LE(p, std::uint64_t(v));
+}
+inline void StoreF32LE(std::byte* p, float v) noexcept {
+    StoreU32LE(p, std::bit_cast<std::uint32_t>(v));
+}
+inline void StoreF64LE(std::byte* p, double v) noexcept {
+    StoreU64LE(p, std::bit_cast<std::uint64_t>(v));
+}
 
 // Appenders for building record contents.
 inline void AppendI32LE(std::vector<std::byte>& out, std::int32_t v) {

@@ -15,6 +15,8 @@ namespace har {
 Status CheckName(std::string_view text, std::int64_t max_length, std::string_view description);
 
 // The element-name check: CheckName with 12 and "Element name".
-inline Status CheckElementName(std::string_view text) { return CheckName(text, 12, "Element name"); }
+inline Status CheckElementName(std::string_view text) {
+    return CheckName(text, 12, "Element name");
+}
 
 } // namespace har

@@ -8,18 +8,27 @@ std::atomic<std::int64_t> bytes_in_use{0};
 } // namespace
 
 namespace detail {
-void AddBytesInUse(std::int64_t delta) noexcept { bytes_in_use.fetch_add(delta, std::memory_order_relaxed); }
+void AddBytesInUse(std::int64_t delta) noexcept {
+    bytes_in_use.fetch_add(delta, std::memory_order_relaxed);
+}
 } // namespace detail
 
-std::int64_t BytesInUse() noexcept { return bytes_in_use.load(std::memory_order_relaxed); }
+std::int64_t BytesInUse() noexcept {
+    return bytes_in_use.load(std::memory_order_relaxed);
+}
 
 std::string_view ElementKindName(ElementKind kind) noexcept {
     switch (kind) {
-    case ElementKind::Real: return "Real";
-    case ElementKind::Integer: return "Integer";
-    case ElementKind::String: return "String";
-    case ElementKind::Logical: return "Logical";
-    case ElementKind::Double: return "Double";
+    case ElementKind::Real:
+        return "Real";
+    case ElementKind::Integer:
+        return "Integer";
+    case ElementKind::String:
+        return "String";
+    case ElementKind::Logical:
+        return "Logical";
+    case ElementKind::Double:
+        return "Double";
     }
     return "Unknown";
 }
@@ -27,10 +36,13 @@ std::string_view ElementKindName(ElementKind kind) noexcept {
 int ElementKindSize(ElementKind kind) noexcept {
     switch (kind) {
     case ElementKind::Real:
-    case ElementKind::Integer: return 4;
+    case ElementKind::Integer:
+        return 4;
     case ElementKind::String:
-    case ElementKind::Double: return 8;
-    case ElementKind::Logical: return 1;
+    case ElementKind::Double:
+        return 8;
+    case ElementKind::Logical:
+        return 1;
     }
     return 0;
 }

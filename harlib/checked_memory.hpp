@@ -23,15 +23,21 @@ std::string_view ElementKindName(ElementKind kind) noexcept;
 int ElementKindSize(ElementKind kind) noexcept;
 
 template <class T> constexpr ElementKind KindOf();
-template <> constexpr ElementKind KindOf<float>() { return ElementKind::Real; }
-template <> constexpr ElementKind KindOf<double>() { return ElementKind::Double; }
-template <> constexpr ElementKind KindOf<std::int32_t>() { return ElementKind::Integer; }
+template <> constexpr ElementKind KindOf<float>() {
+    return ElementKind::Real;
+}
+template <> constexpr ElementKind KindOf<double>() {
+    return ElementKind::Double;
+}
+template <> constexpr ElementKind KindOf<std::int32_t>() {
+    return ElementKind::Integer;
+}
 
 inline constexpr std::int64_t MaxLongInt = 268'435'454;
 inline constexpr std::int64_t MaxSingle = 268'435'454;
 inline constexpr std::int64_t MaxPtr = 134'217'726;
 inline constexpr std::int64_t MaxRowBytes = 1'073'741'823; // MaxCol = this div the element size
-inline constexpr std::int64_t MaxDimSize = 268'435'454;     // each size of a Mat7 or Mat2
+inline constexpr std::int64_t MaxDimSize = 268'435'454;    // each size of a Mat7 or Mat2
 inline constexpr std::int64_t MaxDoubleInnerSize = 134'217'726;
 
 // "NElm(n)>Name(limit)" when n exceeds the limit.
@@ -111,7 +117,9 @@ template <class T> class Block {
 // Nil checks with the library's messages.
 Status CheckNil(const void* reference);    // "Expected Nil Pointer" when set
 Status CheckNotNil(const void* reference); // "Unexpected Nil Pointer" when nil
-template <class T> Status CheckNil(const Block<T>& b) { return CheckNil(static_cast<const void*>(b.data())); }
+template <class T> Status CheckNil(const Block<T>& b) {
+    return CheckNil(static_cast<const void*>(b.data()));
+}
 template <class T> Status CheckNotNil(const Block<T>& b) {
     return CheckNotNil(static_cast<const void*>(b.data()));
 }
@@ -132,6 +140,8 @@ template <class T> Status SafeGetMem2(Block<T>& reference, std::int64_t count) {
 }
 
 // Releases the block (nil is accepted) and leaves it nil.
-template <class T> void SafeFreeMem(Block<T>& reference) noexcept { reference.reset(); }
+template <class T> void SafeFreeMem(Block<T>& reference) noexcept {
+    reference.reset();
+}
 
 } // namespace har

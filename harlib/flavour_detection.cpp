@@ -62,7 +62,9 @@ Result<bool> DetectFlavour(const std::string& name) {
 
 } // namespace
 
-Result<bool> IsWhichLaheyFile(const std::string& name) { return DetectFlavour(name).tag("IsWhichLaheyFile"); }
+Result<bool> IsWhichLaheyFile(const std::string& name) {
+    return DetectFlavour(name).tag("IsWhichLaheyFile");
+}
 
 Status IsLaheyFile(const std::string& name) {
     auto flavour = IsWhichLaheyFile(name);

@@ -28,7 +28,8 @@ Result<std::byte*> ReserveHarBuf(std::int64_t length) {
     const std::size_t need = std::size_t(std::max<std::int64_t>(length, 1));
     if (need > buf.capacity) {
         const std::size_t limit = std::size_t(MaxHarBuf) + 1;
-        const std::size_t grown = std::min(limit, std::max<std::size_t>(need, std::max<std::size_t>(buf.capacity * 2, 65536)));
+        const std::size_t grown =
+            std::min(limit, std::max<std::size_t>(need, std::max<std::size_t>(buf.capacity * 2, 65536)));
         std::unique_ptr<std::byte[]> fresh(new (std::nothrow) std::byte[grown]);
         if (!fresh) return Status::error("Out of Memory - HarBuf");
         buf.data = std::move(fresh);
@@ -44,11 +45,15 @@ bool ClaimsPastEnd(const RecordFile& file, std::int64_t length) {
     return left >= 0 && length > left;
 }
 
-Status UnexpectedEof() { return Status::error("Unexpected end-of-file").tag("FileRead"); }
+Status UnexpectedEof() {
+    return Status::error("Unexpected end-of-file").tag("FileRead");
+}
 
 } // namespace
 
-std::size_t HarBufCapacity() noexcept { return HarBuf().capacity; }
+std::size_t HarBufCapacity() noexcept {
+    return HarBuf().capacity;
+}
 
 // ---- Old Lahey length markers -------------------------------------------------------------------
 
@@ -60,13 +65,16 @@ int LaheyExtraBytes(std::int64_t v) {
     return 3;
 }
 
-int LaheyTrailerSize(std::int64_t c) { return LaheyExtraBytes(c) + 1; }
+int LaheyTrailerSize(std::int64_t c) {
+    return LaheyExtraBytes(c) + 1;
+}
 
 int EncodeLaheyLeading(std::int64_t L, std::array<std::byte, 4>& out) {
     const int n = LaheyExtraBytes(L);
     out[0] = std::byte(((L % 64) * 4) | n);
     std::int64_t high = L / 64;
-    for (int i = 1; i <= n; ++i, high /= 256) out[std::size_t(i)] = std::byte(high % 256);
+    for (int i = 1; i <= n; ++i, high /= 256)
+        out[std::size_t(i)] = std::byte(high % 256);
     return n + 1;
 }
 
@@ -74,7 +82,8 @@ int EncodeLaheyTrailing(std::int64_t C, std::array<std::byte, 4>& out) {
     const int k = LaheyTrailerSize(C);
     std::int64_t high = C / 64;
     // Extra bytes most significant first, so the least significant sits just before the last byte.
-    for (int i = k - 2; i >= 0; --i, high /= 256) out[std::size_t(i)] = std::byte(high % 256);
+    for (int i = k - 2; i >= 0; --i, high /= 256)
+        out[std::size_t(i)] = std::byte(high % 256);
     out[std::size_t(k - 1)] = std::byte(((C % 64) * 4) | (k - 1));
     return k;
 }
@@ -111,7 +120,8 @@ Result<LaheyLength> GetRecLenA(RecordFile& file) {
         if (auto st = FileRead(file, std::span(bytes).subspan(1, std::size_t(n))); !st)
             return std::move(st).tag("GetRecLenA");
         std::int64_t scale = 64;
-        for (int i = 1; i <= n; ++i, scale *= 256) L += std::int64_t(std::to_integer<unsigned>(bytes[std::size_t(i)])) * scale;
+        for (int i = 1; i <= n; ++i, scale *= 256)
+            L += std::int64_t(std::to_integer<unsigned>(bytes[std::size_t(i)])) * scale;
     }
     result.length = L;
     result.check = L + n + 1;
@@ -127,7 +137,8 @@ Status LaheyTrailerMatches(std::span<const std::byte> bytes, std::int64_t check)
     if ((last & 3) != k - 1) return Status::error("Bad NExtraCheck value");
     std::int64_t value = last >> 2;
     std::int64_t scale = 64;
-    for (std::size_t i = k - 1; i-- > 0; scale *= 256) value += std::int64_t(std::to_integer<unsigned>(bytes[i])) * scale;
+    for (std::size_t i = k - 1; i-- > 0; scale *= 256)
+        value += std::int64_t(std::to_integer<unsigned>(bytes[i])) * scale;
     if (value != check) return Status::error("Bad RecLenCheck value");
     return Status::ok();
 }
@@ -199,7 +210,8 @@ Result<RecordRead> GetLaheyRecA(RecordFile& file, bool IsFujitsu) {
         const std::span<const std::byte> trailer = view->subspan(data_size);
         const char* const routine = IsFujitsu ? "FujiChkRecLen" : "ChkRecLen";
         if (trailer.size() < trailer_size) return UnexpectedEof().tag(routine).tag("GetLaheyRecA");
-        Status matches = IsFujitsu ? FujiTrailerMatches(trailer, length) : LaheyTrailerMatches(trailer, check);
+        Status matches =
+            IsFujitsu ? FujiTrailerMatches(trailer, length) : LaheyTrailerMatches(trailer, check);
         if (!matches) return std::move(matches).tag(routine).tag("GetLaheyRecA");
         return RecordRead{view->first(data_size), false};
     }
@@ -242,7 +254,8 @@ Result<bool> SkipHead(RecordFile& file, std::array<char, 4>& destination, bool I
             if (auto st = FileRead(file, name); !st) return std::move(st).tag("SkipHead");
             Status trailer = IsFujitsu ? FujiChkRecLen(file, 4) : ChkRecLen(file, check);
             if (!trailer) return std::move(trailer).tag("SkipHead");
-            for (std::size_t i = 0; i < 4; ++i) destination[i] = char(std::to_integer<unsigned char>(name[i]));
+            for (std::size_t i = 0; i < 4; ++i)
+                destination[i] = char(std::to_integer<unsigned char>(name[i]));
             return true;
         }
         // A record that runs past the end of the file is a damaged file, not the end of the
@@ -296,13 +309,15 @@ Result<RecBuf> GetRecBuf(RecordFile& file, std::int64_t nIntBytes, std::int64_t 
 
 Result<RecInts> GetRecBufInts(RecordFile& file, int NumInt, bool IsFujitsu) {
     if (NumInt > LenIntsArr)
-        return Status::error("NumInt(" + std::to_string(NumInt) + ")>LenIntsArr(" + std::to_string(LenIntsArr) + ")")
+        return Status::error("NumInt(" + std::to_string(NumInt) + ")>LenIntsArr(" +
+                             std::to_string(LenIntsArr) + ")")
             .tag("GetRecBufInts");
     if (NumInt < 0) return Status::error("NumInt(" + std::to_string(NumInt) + ")<0").tag("GetRecBufInts");
     auto record = GetRecBuf(file, 4 * std::int64_t(NumInt), 1, IsFujitsu);
     if (!record) return std::move(record).status();
     RecInts result;
-    for (int i = 1; i <= NumInt; ++i) result.ints[i] = LoadI32LE(record->ints.data() + 4 * (i - 1));
+    for (int i = 1; i <= NumInt; ++i)
+        result.ints[i] = LoadI32LE(record->ints.data() + 4 * (i - 1));
     result.rest = record->elements;
     return result;
 }
@@ -322,8 +337,8 @@ namespace {
 
 // The lengths a framing can carry; a longer record would be written with a wrong marker.
 Status CheckWritableLength(std::int64_t length, bool IsFujitsu) {
-    const bool fits = IsFujitsu ? length <= 0x7FFFFFFF
-                                : length + LaheyExtraBytes(length) + 1 <= MaxLaheyMarkerValue;
+    const bool fits =
+        IsFujitsu ? length <= 0x7FFFFFFF : length + LaheyExtraBytes(length) + 1 <= MaxLaheyMarkerValue;
     if (fits) return Status::ok();
     return Status::error("Record too long to write: " + std::to_string(length));
 }
@@ -353,9 +368,11 @@ Status WriteTrailing(RecordFile& file, std::int64_t length, bool IsFujitsu) {
 Status WriteLaheyRec(RecordFile& file, std::span<const std::byte> data, bool IsFujitsu) {
     const std::int64_t length = std::int64_t(data.size());
     if (auto st = CheckWritableLength(length, IsFujitsu); !st) return std::move(st).tag("WriteLaheyRec");
-    if (auto st = WriteLeading(file, length, IsFujitsu); !st) return Status::error(kWriteError).tag("WriteLaheyRec");
+    if (auto st = WriteLeading(file, length, IsFujitsu); !st)
+        return Status::error(kWriteError).tag("WriteLaheyRec");
     if (auto st = file.Write(data); !st) return Status::error(kWriteError).tag("WriteLaheyRec");
-    if (auto st = WriteTrailing(file, length, IsFujitsu); !st) return Status::error(kWriteError).tag("WriteLaheyRec");
+    if (auto st = WriteTrailing(file, length, IsFujitsu); !st)
+        return Status::error(kWriteError).tag("WriteLaheyRec");
     return Status::ok();
 }
 
@@ -374,12 +391,15 @@ Status WriteRecBuf(RecordFile& file, std::span<const std::byte> ints, bool IsFuj
         if (auto st = file.Write(ints); !st) return std::move(st).tag("WriteRecBuf");
     }
     if (element_bytes > 0) {
-        if (auto st = file.Write(elements.first(std::size_t(element_bytes))); !st) return std::move(st).tag("WriteRecBuf");
+        if (auto st = file.Write(elements.first(std::size_t(element_bytes))); !st)
+            return std::move(st).tag("WriteRecBuf");
     }
     if (auto st = WriteTrailing(file, length, IsFujitsu); !st) return std::move(st).tag("WriteRecBuf");
     return Status::ok();
 }
 
-Status CloseLaheyFile(RecordFile& file) { return file.Close().tag("CloseLaheyFile"); }
+Status CloseLaheyFile(RecordFile& file) {
+    return file.Close().tag("CloseLaheyFile");
+}
 
 } // namespace har

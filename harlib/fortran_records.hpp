@@ -40,7 +40,9 @@ inline constexpr std::string_view FourBlanks = "    ";
 
 // Display names of the framings, indexed by IsFujitsu.
 inline constexpr std::array<std::string_view, 2> FlavourNames = {"Old Lahey", "New Fujitsu"};
-constexpr std::string_view FlavourName(bool IsFujitsu) { return FlavourNames[IsFujitsu ? 1 : 0]; }
+constexpr std::string_view FlavourName(bool IsFujitsu) {
+    return FlavourNames[IsFujitsu ? 1 : 0];
+}
 
 inline constexpr int LenIntsArr = 15;
 
@@ -131,8 +133,8 @@ struct RecBuf {
 Result<RecBuf> GetRecBuf(RecordFile& file, std::int64_t nIntBytes, std::int64_t sizelms, bool IsFujitsu);
 
 struct RecInts {
-    TIntsArr ints;                    // the first NumInt integers, the others 0
-    std::span<const std::byte> rest;  // bytes of the record after them
+    TIntsArr ints;                   // the first NumInt integers, the others 0
+    std::span<const std::byte> rest; // bytes of the record after them
 };
 // Reads a record of at least NumInt integers after the 4 leading bytes; NumInt above 15 fails
 // without reading.

@@ -16,11 +16,14 @@ std::int64_t ClampedRound(long double value) {
 
 } // namespace
 
-std::int64_t RoundHalfEven(double value) noexcept { return std::int64_t(std::nearbyint(value)); }
+std::int64_t RoundHalfEven(double value) noexcept {
+    return std::int64_t(std::nearbyint(value));
+}
 
 Mat7Dims Mat7DimsOf(std::span<const std::int64_t> sizes_by_dimension) {
     Mat7Dims dims{0, 1, 1, 1, 1, 1, 1, 1};
-    for (std::size_t k = 1; k <= sizes_by_dimension.size() && k <= 7; ++k) dims[8 - k] = sizes_by_dimension[k - 1];
+    for (std::size_t k = 1; k <= sizes_by_dimension.size() && k <= 7; ++k)
+        dims[8 - k] = sizes_by_dimension[k - 1];
     return dims;
 }
 
@@ -45,8 +48,8 @@ Mat7Estimate EstimateMat7KB(const Mat7Dims& dims, int element_size) {
 
 std::int64_t EstimateMat2KB(std::int64_t rows, std::int64_t cols, int element_size) {
     const long double r = static_cast<long double>(rows);
-    return ClampedRound(r * static_cast<long double>(cols) * element_size / 1024) + ClampedRound(r * 8 / 1024) +
-           ClampedRound(r * 8 * (rows == 1 ? 2 : 1) / 1024);
+    return ClampedRound(r * static_cast<long double>(cols) * element_size / 1024) +
+           ClampedRound(r * 8 / 1024) + ClampedRound(r * 8 * (rows == 1 ? 2 : 1) / 1024);
 }
 
 namespace detail {
@@ -94,7 +97,8 @@ Status CopyDoublemat7PreAlloc(const DoubleMat7& source, Mat7& target) {
     if (!target.HasRoot()) return Status::error("Unexpected nil Root B").tag("CopyDoublemat7PreAlloc");
     for (int slot = 1; slot <= 7; ++slot) {
         if (source.Dims[std::size_t(slot)] != target.Dims[std::size_t(slot)])
-            return Status::error("Sizes differ in slot " + std::to_string(slot)).tag("CopyDoublemat7PreAlloc");
+            return Status::error("Sizes differ in slot " + std::to_string(slot))
+                .tag("CopyDoublemat7PreAlloc");
     }
     std::transform(source.values().begin(), source.values().end(), target.values().begin(),
                    [](double v) { return static_cast<float>(v); });

@@ -27,8 +27,8 @@ template <class T> class Mat2T;
 
 template <class T> class Mat7T {
   public:
-    Mat7Dims Dims{};             // sizes by slot, 0 when empty
-    std::int64_t BadCount = 0;    // values replaced on reading
+    Mat7Dims Dims{};               // sizes by slot, 0 when empty
+    std::int64_t BadCount = 0;     // values replaced on reading
     std::int64_t NonZeroCount = 0; // set by CountNonZeros
     std::int64_t TotalCount = 0;   // set by CountNonZeros
 
@@ -55,11 +55,14 @@ template <class T> class Mat7T {
     // Position in values() of the element with 0-based subscripts i[0] (dimension 1) .. i[6].
     std::int64_t offset(const std::array<std::int64_t, 7>& i) const noexcept {
         std::int64_t off = 0;
-        for (int k = 7; k >= 1; --k) off = off * size(k) + i[std::size_t(k - 1)];
+        for (int k = 7; k >= 1; --k)
+            off = off * size(k) + i[std::size_t(k - 1)];
         return off;
     }
     T& at(const std::array<std::int64_t, 7>& i) noexcept { return values_[std::size_t(offset(i))]; }
-    const T& at(const std::array<std::int64_t, 7>& i) const noexcept { return values_[std::size_t(offset(i))]; }
+    const T& at(const std::array<std::int64_t, 7>& i) const noexcept {
+        return values_[std::size_t(offset(i))];
+    }
 
     // Takes over the rows of a matrix as the array's values without copying: the matrix's rows
     // become runs of dimension 1 (size cols), its row count dimension 2. The matrix is left nil.
@@ -97,12 +100,22 @@ Mat7Estimate EstimateMat7KB(const Mat7Dims& dims, int element_size);
 // (the "Not enough memory for ..." report), then allocates zero-filled storage.
 // Failures end with " [AllocMat7UK (Real)]" or " [AllocMat7UK (Double)]".
 template <class T> Status AllocMat7UK(Mat7T<T>& mat, const Mat7Dims& dims);
-template <class T> void FreeMat7UK(Mat7T<T>& mat) noexcept { mat.reset(); }
+template <class T> void FreeMat7UK(Mat7T<T>& mat) noexcept {
+    mat.reset();
+}
 
-inline Status AllocMat7(Mat7& mat, const Mat7Dims& dims) { return AllocMat7UK(mat, dims); }
-inline Status AllocDoubleMat7(DoubleMat7& mat, const Mat7Dims& dims) { return AllocMat7UK(mat, dims); }
-inline void FreeMat7(Mat7& mat) noexcept { mat.reset(); }
-inline void FreeDoubleMat7(DoubleMat7& mat) noexcept { mat.reset(); }
+inline Status AllocMat7(Mat7& mat, const Mat7Dims& dims) {
+    return AllocMat7UK(mat, dims);
+}
+inline Status AllocDoubleMat7(DoubleMat7& mat, const Mat7Dims& dims) {
+    return AllocMat7UK(mat, dims);
+}
+inline void FreeMat7(Mat7& mat) noexcept {
+    mat.reset();
+}
+inline void FreeDoubleMat7(DoubleMat7& mat) noexcept {
+    mat.reset();
+}
 
 // New "Real" target with the source's sizes, counts and values. "Unexpected nil Root [copymat7]".
 Status copymat7(const Mat7& source, Mat7& target);
@@ -154,9 +167,15 @@ using Mat2 = Mat2T<float>;
 // "Too many rows(n), max is 268435454", "Too many cols(n), ...", "Not enough memory for array size
 // R rows and C columns"; an existing matrix is released first. Failures end with " [AllocMat2UK]".
 template <class T> Status AllocMat2UK(Mat2T<T>& mat, std::int64_t rows, std::int64_t cols);
-template <class T> void FreeMat2UK(Mat2T<T>& mat) noexcept { mat.reset(); }
-inline Status AllocMat2(Mat2& mat, std::int64_t rows, std::int64_t cols) { return AllocMat2UK(mat, rows, cols); }
-inline void FreeMat2(Mat2& mat) noexcept { mat.reset(); }
+template <class T> void FreeMat2UK(Mat2T<T>& mat) noexcept {
+    mat.reset();
+}
+inline Status AllocMat2(Mat2& mat, std::int64_t rows, std::int64_t cols) {
+    return AllocMat2UK(mat, rows, cols);
+}
+inline void FreeMat2(Mat2& mat) noexcept {
+    mat.reset();
+}
 
 // The rounding of the estimates: to the nearest integer, halves to the even neighbour.
 std::int64_t RoundHalfEven(double value) noexcept;

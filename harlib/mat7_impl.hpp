@@ -21,14 +21,13 @@ template <class T> Status AllocMat7UK(Mat7T<T>& mat, const Mat7Dims& dims) {
     mat.reset();
     for (int slot = 1; slot <= 7; ++slot) {
         const std::int64_t size = dims[std::size_t(slot)];
-        const bool too_large = size > MaxDimSize || (kind == ElementKind::Double && slot == 7 &&
-                                                     size > MaxDoubleInnerSize);
+        const bool too_large =
+            size > MaxDimSize || (kind == ElementKind::Double && slot == 7 && size > MaxDoubleInnerSize);
         if (too_large)
             return Status::error("Dimension too large(" + std::to_string(size) + "), max is " +
                                  std::to_string(MaxDimSize))
                 .append(" " + tag);
-        if (size < 0)
-            return Status::error("Dimension < 0(" + std::to_string(size) + ")").append(" " + tag);
+        if (size < 0) return Status::error("Dimension < 0(" + std::to_string(size) + ")").append(" " + tag);
     }
     const Mat7Estimate estimate = EstimateMat7KB(dims, int(sizeof(T)));
     const MemoryStatus memory = GetMemoryStatus();
@@ -36,7 +35,8 @@ template <class T> Status AllocMat7UK(Mat7T<T>& mat, const Mat7Dims& dims) {
         return Status::error(detail::Mat7MemoryReport(dims, kind, estimate, memory)).append(" " + tag);
 
     std::int64_t elements = 1;
-    for (int slot = 1; slot <= 7; ++slot) elements *= dims[std::size_t(slot)];
+    for (int slot = 1; slot <= 7; ++slot)
+        elements *= dims[std::size_t(slot)];
     if (auto st = SafeGetMem2(mat.values_, elements); !st) return std::move(st).append(" " + tag);
     mat.Dims = dims;
     mat.Dims[0] = 0;
@@ -57,17 +57,20 @@ template <class T> void CountNonZeros(Mat7T<T>& mat) noexcept {
     for (const T v : mat.values())
         if (v != T(0) && !std::isnan(v)) ++nonzero;
     std::int64_t total = 1;
-    for (int slot = 1; slot <= 7; ++slot) total *= mat.Dims[std::size_t(slot)];
+    for (int slot = 1; slot <= 7; ++slot)
+        total *= mat.Dims[std::size_t(slot)];
     mat.NonZeroCount = nonzero;
     mat.TotalCount = mat.is_allocated() ? total : 0;
 }
 
 template <class T> Status AllocMat2UK(Mat2T<T>& mat, std::int64_t rows, std::int64_t cols) {
     if (rows > MaxDimSize)
-        return Status::error("Too many rows(" + std::to_string(rows) + "), max is " + std::to_string(MaxDimSize))
+        return Status::error("Too many rows(" + std::to_string(rows) + "), max is " +
+                             std::to_string(MaxDimSize))
             .tag("AllocMat2UK");
     if (cols > MaxDimSize)
-        return Status::error("Too many cols(" + std::to_string(cols) + "), max is " + std::to_string(MaxDimSize))
+        return Status::error("Too many cols(" + std::to_string(cols) + "), max is " +
+                             std::to_string(MaxDimSize))
             .tag("AllocMat2UK");
     if (rows < 0 || cols < 0) return Status::error("Size<0").tag("AllocMat2UK");
     const std::int64_t required_kb = EstimateMat2KB(rows, cols, int(sizeof(T)));

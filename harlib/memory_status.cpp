@@ -1,13 +1,12 @@
 #include "memory_status.hpp"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 
 namespace har {
 namespace {
@@ -41,7 +40,8 @@ MemoryStatus ReadSystemMemoryStatus() {
 
     // What can still be had: memory not yet claimed plus free swap, and within the address-space
     // limit when one is set.
-    std::int64_t virtual_kb = available_kb >= 0 ? available_kb + std::max<std::int64_t>(swap_free_kb, 0) : unknown;
+    std::int64_t virtual_kb =
+        available_kb >= 0 ? available_kb + std::max<std::int64_t>(swap_free_kb, 0) : unknown;
     rlimit limit{};
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && vm_size_kb >= 0) {
         const std::int64_t room_kb = std::int64_t(limit.rlim_cur / 1024) - vm_size_kb;
@@ -61,6 +61,8 @@ MemoryStatus GetMemoryStatus() {
     return ReadSystemMemoryStatus();
 }
 
-void SetMemoryProbe(MemoryProbe probe) noexcept { memory_probe.store(probe); }
+void SetMemoryProbe(MemoryProbe probe) noexcept {
+    memory_probe.store(probe);
+}
 
 } // namespace har

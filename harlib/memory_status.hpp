@@ -15,7 +15,9 @@ struct MemoryStatus {
 // Figures of this process on this machine (/proc/meminfo, /proc/self/status, the address-space
 // limit), or those of the probe installed by SetMemoryProbe.
 MemoryStatus GetMemoryStatus();
-inline std::int64_t AvailableMemoryKB() { return GetMemoryStatus().available_mb * 1024; }
+inline std::int64_t AvailableMemoryKB() {
+    return GetMemoryStatus().available_mb * 1024;
+}
 
 // Replaces the machine's figures, so that tests can check the reports made when memory runs short.
 // nullptr restores the machine's figures.

@@ -1,13 +1,12 @@
 #include "record_file.hpp"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <utility>
 
 namespace har {
@@ -22,13 +21,19 @@ constexpr std::size_t kDirectRead = 8192;
 
 const char* const kWriteError = "cannot write to disk (probably no space)";
 
-Status ReadError(int error) { return Status::error(std::string("Error reading file: ") + std::strerror(error)); }
+Status ReadError(int error) {
+    return Status::error(std::string("Error reading file: ") + std::strerror(error));
+}
 
 } // namespace
 
-RecordFile::~RecordFile() { (void)Close(); }
+RecordFile::~RecordFile() {
+    (void)Close();
+}
 
-RecordFile::RecordFile(RecordFile&& other) noexcept { *this = std::move(other); }
+RecordFile::RecordFile(RecordFile&& other) noexcept {
+    *this = std::move(other);
+}
 
 RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
     if (this != &other) {
@@ -132,7 +137,9 @@ bool RecordFile::Refill(std::size_t want, Status& status) {
     }
 }
 
-std::size_t RecordFile::max_view() noexcept { return kBufferCapacity; }
+std::size_t RecordFile::max_view() noexcept {
+    return kBufferCapacity;
+}
 
 Result<std::span<const std::byte>> RecordFile::View(std::size_t n) {
     if (fd_ < 0 || writing_) return Status::error("Error reading file: not open for reading");
@@ -284,8 +291,10 @@ Status RecordFile::Close() {
     if (fd_ < 0) return Status::ok();
     Status status = Status::ok();
     if (writing_) {
-        if (write_failed_) status = Status::error(kWriteError);
-        else status = Flush();
+        if (write_failed_)
+            status = Status::error(kWriteError);
+        else
+            status = Flush();
     }
     if (::close(fd_) != 0 && writing_ && status) status = Status::error(kWriteError);
     Reset();

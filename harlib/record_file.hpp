@@ -77,9 +77,9 @@ class RecordFile {
     std::int64_t file_offset_ = 0; // offset of the byte after what the buffer holds (reading)
     std::unique_ptr<std::byte[]> buffer_;
     std::size_t buffer_capacity_ = 0;
-    std::size_t begin_ = 0;         // next unread byte in the buffer
-    std::size_t end_ = 0;           // bytes held (reading) or pending (writing)
-    std::size_t refill_size_ = 0;   // grows while reading is sequential, shrinks after a seek
+    std::size_t begin_ = 0;       // next unread byte in the buffer
+    std::size_t end_ = 0;         // bytes held (reading) or pending (writing)
+    std::size_t refill_size_ = 0; // grows while reading is sequential, shrinks after a seek
 };
 
 } // namespace har

@@ -27,9 +27,11 @@ Status AllocLongIntVec(LongIntVec& reference, std::int64_t n) {
 }
 
 Status AllocSingleVec(SingleVec& reference, std::int64_t n) {
-    if (auto st = CheckElementCount(n, "MaxSingle", MaxSingle); !st) return std::move(st).tag("AllocSingleVec");
+    if (auto st = CheckElementCount(n, "MaxSingle", MaxSingle); !st)
+        return std::move(st).tag("AllocSingleVec");
     if (AvailableMemoryKB() < (4 * n + 4) / 1024)
-        return Status::error("Not enough memory for vector length " + std::to_string(n)).tag("AllocSingleVec");
+        return Status::error("Not enough memory for vector length " + std::to_string(n))
+            .tag("AllocSingleVec");
     return GetMemBytes(reference, 4 * n + 4).tag("AllocSingleVec");
 }
 
@@ -59,7 +61,8 @@ void PStrVec::reset() noexcept {
 
 Status AllocPStrVec(PStrVec& reference, std::int64_t n) {
     if (auto st = CheckElementCount(n, "MaxPtr", MaxPtr); !st) return st;
-    if (!reference.is_nil()) return Status::error("pointer should be nil").tag("SafeGetMem2").tag("AllocPStrVec");
+    if (!reference.is_nil())
+        return Status::error("pointer should be nil").tag("SafeGetMem2").tag("AllocPStrVec");
     const std::int64_t count = n + 1;
     if (count < 0) return Status::error("Size<0").tag("SafeGetMem2").tag("AllocPStrVec");
     if (count == 0) return Status::ok();
@@ -74,7 +77,9 @@ Status AllocPStrVec(PStrVec& reference, std::int64_t n) {
     return Status::ok();
 }
 
-void FreePStrVec(PStrVec& reference, std::int64_t /*n*/) noexcept { reference.reset(); }
+void FreePStrVec(PStrVec& reference, std::int64_t /*n*/) noexcept {
+    reference.reset();
+}
 
 Result<std::int64_t> DupePStrVec(const PStrVec& source, PStrVec& target, std::int64_t n) {
     if (source.is_nil()) return Status::error("Unexpected Nil Pointer").tag("DupePStrVec");
@@ -95,8 +100,10 @@ Result<std::int64_t> DupePStrVec(const PStrVec& source, PStrVec& target, std::in
 Status AddToPStrVec(PStrVec& reference, std::string text, std::int64_t n) {
     PStrVec grown;
     if (auto st = AllocPStrVec(grown, n + 1); !st) return std::move(st).append("[AddToPStrVec]");
-    const std::size_t keep = std::min<std::size_t>(reference.size(), std::size_t(std::max<std::int64_t>(n + 1, 0)));
-    for (std::size_t i = 0; i < keep; ++i) grown[i] = std::move(reference[i]);
+    const std::size_t keep =
+        std::min<std::size_t>(reference.size(), std::size_t(std::max<std::int64_t>(n + 1, 0)));
+    for (std::size_t i = 0; i < keep; ++i)
+        grown[i] = std::move(reference[i]);
     grown[std::size_t(n + 1)] = std::move(text);
     reference = std::move(grown);
     return Status::ok();
@@ -104,13 +111,14 @@ Status AddToPStrVec(PStrVec& reference, std::string text, std::int64_t n) {
 
 // ---- Two-dimensional arrays ---------------------------------------------------------------------
 
-Status DupeLongIntArr(const LongIntArr& source, LongIntArr& target, std::int64_t last_row, std::int64_t last_col) {
+Status DupeLongIntArr(const LongIntArr& source, LongIntArr& target, std::int64_t last_row,
+                      std::int64_t last_col) {
     if (source.is_nil()) return Status::error("Unexpected Nil Pointer").tag("DupeLongIntArr");
     if (!target.is_nil()) return Status::error("Expected Nil Pointer").tag("DupeLongIntArr");
     if (last_row > source.last_row() || last_col > source.last_col())
         return Status::error("Array is " + std::to_string(source.last_row()) + " by " +
-                             std::to_string(source.last_col()) + ", not " + std::to_string(last_row) + " by " +
-                             std::to_string(last_col))
+                             std::to_string(source.last_col()) + ", not " + std::to_string(last_row) +
+                             " by " + std::to_string(last_col))
             .tag("DupeLongIntArr");
     if (auto st = AllocArr(target, last_row, last_col); !st) return std::move(st).tag("DupeLongIntArr");
     for (std::int64_t r = 0; r <= last_row; ++r) {

@@ -71,7 +71,9 @@ template <class T> class Arr2 {
     std::int64_t last_col() const noexcept { return cols_ - 1; }
     T& at(std::int64_t r, std::int64_t c) noexcept { return data_[std::size_t(r * cols_ + c)]; }
     const T& at(std::int64_t r, std::int64_t c) const noexcept { return data_[std::size_t(r * cols_ + c)]; }
-    std::span<T> row(std::int64_t r) noexcept { return data_.span().subspan(std::size_t(r * cols_), std::size_t(cols_)); }
+    std::span<T> row(std::int64_t r) noexcept {
+        return data_.span().subspan(std::size_t(r * cols_), std::size_t(cols_));
+    }
     std::span<const T> row(std::int64_t r) const noexcept {
         return data_.span().subspan(std::size_t(r * cols_), std::size_t(cols_));
     }
@@ -83,7 +85,8 @@ template <class T> class Arr2 {
     }
 
   private:
-    template <class U> friend Status AllocArr(Arr2<U>& reference, std::int64_t last_row, std::int64_t last_col);
+    template <class U>
+    friend Status AllocArr(Arr2<U>& reference, std::int64_t last_row, std::int64_t last_col);
     Block<T> data_;
     std::int64_t rows_ = 0;
     std::int64_t cols_ = 0;
@@ -95,16 +98,20 @@ using LongIntArr = Arr2<std::int32_t>;
 // then allocates (R + 1) × (C + 1) zeroed elements ("...[AllocArr]" on failure).
 template <class T> Status AllocArr(Arr2<T>& reference, std::int64_t last_row, std::int64_t last_col);
 // Releases the array; nil is accepted.
-template <class T> void FreeArr(Arr2<T>& reference) noexcept { reference.reset(); }
+template <class T> void FreeArr(Arr2<T>& reference) noexcept {
+    reference.reset();
+}
 // Copy of a 32-bit integer array into a nil target; failure appends " [DupeLongIntArr]".
-Status DupeLongIntArr(const LongIntArr& source, LongIntArr& target, std::int64_t last_row, std::int64_t last_col);
+Status DupeLongIntArr(const LongIntArr& source, LongIntArr& target, std::int64_t last_row,
+                      std::int64_t last_col);
 
 template <class T> Status AllocArr(Arr2<T>& reference, std::int64_t last_row, std::int64_t last_col) {
     if (auto st = CheckElementCount(last_row, "MaxPtr", MaxPtr); !st) return st;
     const std::int64_t max_col = MaxRowBytes / std::int64_t(sizeof(T));
     if (auto st = CheckElementCount(last_col, "MaxCol", max_col); !st) return st;
     if (last_row < 0 || last_col < 0) return Status::error("Size<0").tag("SafeGetMem2").append("[AllocArr]");
-    if (!reference.is_nil()) return Status::error("pointer should be nil").tag("SafeGetMem2").append("[AllocArr]");
+    if (!reference.is_nil())
+        return Status::error("pointer should be nil").tag("SafeGetMem2").append("[AllocArr]");
     const std::int64_t rows = last_row + 1;
     const std::int64_t cols = last_col + 1;
     if (auto st = SafeGetMem2(reference.data_, rows * cols); !st) return std::move(st).append("[AllocArr]");

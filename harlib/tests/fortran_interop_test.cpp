@@ -6,9 +6,8 @@
 #include "fortran_records.hpp"
 #include "record_test_util.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {
@@ -25,16 +24,22 @@ struct Expected {
 
 Expected MakeExpected() {
     Expected e;
-    for (std::int32_t v : {1, -2, 300000, 4, 2147483647}) har::AppendI32LE(e.ints, v);
-    for (int i = 1; i <= 100; ++i) har::AppendF32LE(e.reals, float(i) * 0.5f);
+    for (std::int32_t v : {1, -2, 300000, 4, 2147483647})
+        har::AppendI32LE(e.ints, v);
+    for (int i = 1; i <= 100; ++i)
+        har::AppendF32LE(e.reals, float(i) * 0.5f);
     har::AppendI32LE(e.mixed_ints, 3);
     har::AppendI32LE(e.mixed_ints, 7);
-    for (int i = 1; i <= 3; ++i) har::AppendF64LE(e.doubles, double(i) / 3.0);
-    for (int i = 0; i < 70000; ++i) e.big.push_back(std::byte('A' + i % 26));
+    for (int i = 1; i <= 3; ++i)
+        har::AppendF64LE(e.doubles, double(i) / 3.0);
+    for (int i = 0; i < 70000; ++i)
+        e.big.push_back(std::byte('A' + i % 26));
     return e;
 }
 
-Bytes ToBytes(std::span<const std::byte> s) { return {s.begin(), s.end()}; }
+Bytes ToBytes(std::span<const std::byte> s) {
+    return {s.begin(), s.end()};
+}
 
 class FortranInterop : public ::testing::Test {
   protected:

@@ -1,11 +1,9 @@
-#include "fortran_records.hpp"
-
 #include "byte_order.hpp"
+#include "fortran_records.hpp"
 #include "record_test_util.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -14,7 +12,9 @@ namespace {
 using namespace rectest;
 using har::RecordFile;
 
-std::vector<std::byte> ToVector(std::span<const std::byte> s) { return {s.begin(), s.end()}; }
+std::vector<std::byte> ToVector(std::span<const std::byte> s) {
+    return {s.begin(), s.end()};
+}
 
 // ---- Old Lahey markers --------------------------------------------------------------------------
 
@@ -52,17 +52,17 @@ TEST_P(LaheyMarkers, WrittenAndReadByteForByte) {
     EXPECT_TRUE(end->eof);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, LaheyMarkers,
-    ::testing::Values(MarkerCase{"empty", 0, Hex({0x00}), Hex({0x04})},
-                      MarkerCase{"four", 4, Hex({0x10}), Hex({0x14})},
-                      MarkerCase{"sixty_three", 63, Hex({0xFC}), Hex({0x01, 0x01})},
-                      MarkerCase{"sixty_four", 64, Hex({0x01, 0x01}), Hex({0x01, 0x09})},
-                      MarkerCase{"hundred", 100, Hex({0x91, 0x01}), Hex({0x01, 0x99})},
-                      MarkerCase{"sixteen_k", 16384, Hex({0x02, 0x00, 0x01}), Hex({0x01, 0x00, 0x0E})},
-                      MarkerCase{"four_m", 4194304, Hex({0x03, 0x00, 0x00, 0x01}),
-                                 Hex({0x01, 0x00, 0x00, 0x13})}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lengths, LaheyMarkers,
+                         ::testing::Values(MarkerCase{"empty", 0, Hex({0x00}), Hex({0x04})},
+                                           MarkerCase{"four", 4, Hex({0x10}), Hex({0x14})},
+                                           MarkerCase{"sixty_three", 63, Hex({0xFC}), Hex({0x01, 0x01})},
+                                           MarkerCase{"sixty_four", 64, Hex({0x01, 0x01}), Hex({0x01, 0x09})},
+                                           MarkerCase{"hundred", 100, Hex({0x91, 0x01}), Hex({0x01, 0x99})},
+                                           MarkerCase{"sixteen_k", 16384, Hex({0x02, 0x00, 0x01}),
+                                                      Hex({0x01, 0x00, 0x0E})},
+                                           MarkerCase{"four_m", 4194304, Hex({0x03, 0x00, 0x00, 0x01}),
+                                                      Hex({0x01, 0x00, 0x00, 0x13})}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LaheyMarkers, TrailingMarkerChecks) {
     struct Case {
@@ -136,17 +136,23 @@ INSTANTIATE_TEST_SUITE_P(
         FlavourCase{"lahey_one_record", Cat({Hex({0xFD, 0x10}), kName, Hex({0x14})}), 0, ""},
         FlavourCase{"fujitsu_one_record", Cat({Le32(4), kName, Le32(4)}), 1, ""},
         FlavourCase{"lahey_six_records",
-                    File(false, {kName, Pattern(10), Pattern(100), Pattern(0), Pattern(70000), Pattern(3)}), 0, ""},
+                    File(false, {kName, Pattern(10), Pattern(100), Pattern(0), Pattern(70000), Pattern(3)}),
+                    0, ""},
         FlavourCase{"fujitsu_six_records",
-                    File(true, {kName, Pattern(10), Pattern(100), Pattern(0), Pattern(70000), Pattern(3)}), 1, ""},
+                    File(true, {kName, Pattern(10), Pattern(100), Pattern(0), Pattern(70000), Pattern(3)}), 1,
+                    ""},
         // Only five records are looked at: damage after them is found when reading.
         FlavourCase{"lahey_damage_after_five",
-                    Cat({File(false, {kName, Pattern(1), Pattern(2), Pattern(3), Pattern(4)}), Hex({0x02})}), 0, ""},
+                    Cat({File(false, {kName, Pattern(1), Pattern(2), Pattern(3), Pattern(4)}), Hex({0x02})}),
+                    0, ""},
         FlavourCase{"fujitsu_damage_after_five",
-                    Cat({File(true, {kName, Pattern(1), Pattern(2), Pattern(3), Pattern(4)}), Hex({0x02})}), 1, ""},
+                    Cat({File(true, {kName, Pattern(1), Pattern(2), Pattern(3), Pattern(4)}), Hex({0x02})}),
+                    1, ""},
         FlavourCase{"empty", {}, -1, "Empty file:NAME"},
-        FlavourCase{"lone_lahey_marker", Hex({0xFD}), -1, "Unexpected end-of-file [FileRead] [FujiGetRecLen]"},
-        FlavourCase{"three_bytes", Hex({0x04, 0x00, 0x00}), -1, "Unexpected end-of-file [FileRead] [FujiGetRecLen]"},
+        FlavourCase{"lone_lahey_marker", Hex({0xFD}), -1,
+                    "Unexpected end-of-file [FileRead] [FujiGetRecLen]"},
+        FlavourCase{"three_bytes", Hex({0x04, 0x00, 0x00}), -1,
+                    "Unexpected end-of-file [FileRead] [FujiGetRecLen]"},
         FlavourCase{"fujitsu_first_record_eight", File(true, {Pattern(8)}), -1, "First record not length 4"},
         FlavourCase{"fujitsu_negative_length", Hex({0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}), -1,
                     "RecLen<0 [FujiGetRecLen]"},
@@ -158,11 +164,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "Unexpected end-of-file [FileRead]"},
         // A failed Old Lahey attempt falls back to New Fujitsu, whose reading of FD 10 41 42 as a
         // length is far too long.
-        FlavourCase{"lahey_first_record_not_four", File(false, {Pattern(5)}), -1, "First record not length 4"},
-        FlavourCase{"lahey_bad_trailer_in_third",
-                    Cat({Hex({0xFD}), LaheyRec(kName), LaheyRec(Pattern(2)), LaheyLead(3), Pattern(3), Hex({0x11})}),
-                    -1, "File record too long"},
-        FlavourCase{"lahey_record_past_end", Cat({Hex({0xFD}), LaheyRec(kName), LaheyLead(1000), Pattern(10)}), -1,
+        FlavourCase{"lahey_first_record_not_four", File(false, {Pattern(5)}), -1,
+                    "First record not length 4"},
+        FlavourCase{
+            "lahey_bad_trailer_in_third",
+            Cat({Hex({0xFD}), LaheyRec(kName), LaheyRec(Pattern(2)), LaheyLead(3), Pattern(3), Hex({0x11})}),
+            -1, "File record too long"},
+        FlavourCase{"lahey_record_past_end",
+                    Cat({Hex({0xFD}), LaheyRec(kName), LaheyLead(1000), Pattern(10)}), -1,
                     "File record too long"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -193,8 +202,9 @@ TEST(FlavourDetection, FlavourNames) {
 class OpenedAfterName {
   public:
     OpenedAfterName(bool fujitsu, const Bytes& rest) {
-        path_ = WriteFile(dir_.file("r.har"),
-                          Cat({File(fujitsu, {kName, Pattern(1), Pattern(2), Pattern(3), Pattern(5)}), rest}));
+        path_ =
+            WriteFile(dir_.file("r.har"),
+                      Cat({File(fujitsu, {kName, Pattern(1), Pattern(2), Pattern(3), Pattern(5)}), rest}));
         auto flavour = har::OpenLaheyFile(file_, path_);
         EXPECT_TRUE(flavour) << flavour.message();
         if (flavour) {
@@ -202,7 +212,8 @@ class OpenedAfterName {
         }
         auto head = har::GetHead(file_, fujitsu);
         EXPECT_TRUE(head && head->found && head->name == "ABCD");
-        for (int i = 0; i < 4; ++i) EXPECT_TRUE(har::ReadLaheyRec(file_, fujitsu));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(har::ReadLaheyRec(file_, fujitsu));
     }
     RecordFile& file() { return file_; }
     const std::string& path() const { return path_; }
@@ -236,18 +247,19 @@ TEST_P(BadRecords, ReportedNeverTrusted) {
 INSTANTIATE_TEST_SUITE_P(
     Damage, BadRecords,
     ::testing::Values(
-        BadRecordCase{"fujitsu_end_of_file", true, {}, ""},
-        BadRecordCase{"lahey_end_of_file", false, {}, ""},
+        BadRecordCase{"fujitsu_end_of_file", true, {}, ""}, BadRecordCase{"lahey_end_of_file", false, {}, ""},
         BadRecordCase{"fujitsu_marker_cut", true, Hex({0x10, 0x00}),
                       "Unexpected end-of-file [FileRead] [FujiGetRecLen] [GetLaheyRecA] [ReadLaheyRec]"},
         BadRecordCase{"lahey_marker_cut", false, Hex({0x02, 0x00}),
                       "Unexpected end-of-file [FileRead] [GetRecLenA] [GetLaheyRecA] [ReadLaheyRec]"},
-        BadRecordCase{"fujitsu_negative", true, Le32(-5), "RecLen<0 [FujiGetRecLen] [GetLaheyRecA] [ReadLaheyRec]"},
+        BadRecordCase{"fujitsu_negative", true, Le32(-5),
+                      "RecLen<0 [FujiGetRecLen] [GetLaheyRecA] [ReadLaheyRec]"},
         BadRecordCase{"fujitsu_too_long", true, Le32(88000001),
                       "File record too long: is 88000001; max is 88000000 [GetLaheyRecA] [ReadLaheyRec]"},
         BadRecordCase{"fujitsu_huge", true, Le32(0x7FFFFFFF),
                       "File record too long: is 2147483647; max is 88000000 [GetLaheyRecA] [ReadLaheyRec]"},
-        BadRecordCase{"lahey_too_long", false, LaheyLead(88000001), "File record too long [GetLaheyRecA] [ReadLaheyRec]"},
+        BadRecordCase{"lahey_too_long", false, LaheyLead(88000001),
+                      "File record too long [GetLaheyRecA] [ReadLaheyRec]"},
         BadRecordCase{"lahey_largest_marker", false, Hex({0xFF, 0xFF, 0xFF, 0xFF}),
                       "File record too long [GetLaheyRecA] [ReadLaheyRec]"},
         BadRecordCase{"fujitsu_past_end", true, Cat({Le32(80000000), Pattern(100)}),
@@ -258,7 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "Unexpected end-of-file [FileRead] [FujiChkRecLen] [GetLaheyRecA] [ReadLaheyRec]"},
         BadRecordCase{"fujitsu_trailer_wrong", true, Cat({Le32(3), Pattern(3), Le32(4)}),
                       "Bad RecLenCheck value [FujiChkRecLen] [GetLaheyRecA] [ReadLaheyRec]"},
-        BadRecordCase{"lahey_trailer_extra_count", false, Cat({LaheyLead(63), Pattern(63), Hex({0x01, 0x00})}),
+        BadRecordCase{"lahey_trailer_extra_count", false,
+                      Cat({LaheyLead(63), Pattern(63), Hex({0x01, 0x00})}),
                       "Bad NExtraCheck value [ChkRecLen] [GetLaheyRecA] [ReadLaheyRec]"},
         BadRecordCase{"lahey_trailer_wrong", false, Cat({LaheyLead(3), Pattern(3), Hex({0x18})}),
                       "Bad RecLenCheck value [ChkRecLen] [GetLaheyRecA] [ReadLaheyRec]"}),
@@ -269,8 +282,9 @@ TEST(RecordLimits, LargestRecordIsRead) {
     for (const bool fujitsu : {true, false}) {
         SCOPED_TRACE(har::FlavourName(fujitsu));
         TempDir dir;
-        const std::string path = WriteFile(dir.file("big.har"), Cat({File(fujitsu, {kName}),
-                                                                      fujitsu ? Le32(88000000) : LaheyLead(88000000)}));
+        const std::string path =
+            WriteFile(dir.file("big.har"),
+                      Cat({File(fujitsu, {kName}), fujitsu ? Le32(88000000) : LaheyLead(88000000)}));
         AppendHoleThen(path, 88000000, fujitsu ? Le32(88000000) : LaheyTrail(88000000));
         RecordFile file;
         ASSERT_TRUE(har::OpenLaheyFile(file, path));
@@ -286,9 +300,10 @@ TEST(GetRecBuf, SplitsIntegerAndElementParts) {
     for (const bool fujitsu : {true, false}) {
         SCOPED_TRACE(har::FlavourName(fujitsu));
         Bytes ints = Cat({Le32(7), Le32(-2)});
-        const Bytes rest = Cat({Rec(fujitsu, Cat({Text("    "), ints, Pattern(12)})), Rec(fujitsu, Cat({Text("    "), ints})),
-                                Rec(fujitsu, Cat({Text("    "), ints, Pattern(6)})), Rec(fujitsu, Text("    ")),
-                                Rec(fujitsu, Text("    "))});
+        const Bytes rest =
+            Cat({Rec(fujitsu, Cat({Text("    "), ints, Pattern(12)})),
+                 Rec(fujitsu, Cat({Text("    "), ints})), Rec(fujitsu, Cat({Text("    "), ints, Pattern(6)})),
+                 Rec(fujitsu, Text("    ")), Rec(fujitsu, Text("    "))});
         OpenedAfterName opened(fujitsu, rest);
         RecordFile& file = opened.file();
 
@@ -323,7 +338,8 @@ TEST(GetRecBuf, SplitsIntegerAndElementParts) {
 
 TEST(GetRecBufInts, FifteenAtMostWithoutReading) {
     Bytes ints;
-    for (int i = 1; i <= 15; ++i) ints = Cat({ints, Le32(i * 100 - 7)});
+    for (int i = 1; i <= 15; ++i)
+        ints = Cat({ints, Le32(i * 100 - 7)});
     const Bytes rest = Rec(true, Cat({Text("    "), ints, Text("tail")}));
     OpenedAfterName opened(true, rest);
 
@@ -332,7 +348,8 @@ TEST(GetRecBufInts, FifteenAtMostWithoutReading) {
 
     auto read = har::GetRecBufInts(opened.file(), 15, true);
     ASSERT_TRUE(read) << read.message();
-    for (int i = 1; i <= 15; ++i) EXPECT_EQ(read->ints[i], i * 100 - 7);
+    for (int i = 1; i <= 15; ++i)
+        EXPECT_EQ(read->ints[i], i * 100 - 7);
     EXPECT_EQ(ToVector(read->rest), Text("tail"));
 
     auto none_left = har::GetRecBufInts(opened.file(), 3, true);
@@ -347,12 +364,13 @@ TEST(GetHead, SkipsEveryOtherRecordWhateverItsLength) {
             SCOPED_TRACE(std::string(har::FlavourName(fujitsu)) + (by_reading ? " reading" : " seeking"));
             TempDir dir;
             // A name, small records, a name in lower case, a record longer than MaxHarBuf, a name.
-            const std::string path =
-                WriteFile(dir.file("h.har"), Cat({File(fujitsu, {kName, Pattern(0), Pattern(3), Pattern(5000),
-                                                                 Text("xy1z"), Pattern(63)}),
-                                                  fujitsu ? Le32(90000000) : LaheyLead(90000000)}));
-            AppendHoleThen(path, 90000000,
-                           Cat({fujitsu ? Le32(90000000) : LaheyTrail(90000000), Rec(fujitsu, Text("LAST"))}));
+            const std::string path = WriteFile(
+                dir.file("h.har"),
+                Cat({File(fujitsu, {kName, Pattern(0), Pattern(3), Pattern(5000), Text("xy1z"), Pattern(63)}),
+                     fujitsu ? Le32(90000000) : LaheyLead(90000000)}));
+            AppendHoleThen(
+                path, 90000000,
+                Cat({fujitsu ? Le32(90000000) : LaheyTrail(90000000), Rec(fujitsu, Text("LAST"))}));
             RecordFile file;
             ASSERT_TRUE(har::OpenLaheyFile(file, path));
             file.set_skip_by_reading(by_reading);
@@ -384,10 +402,12 @@ TEST(GetHead, DamageIsReported) {
          "Bad RecLenCheck value [ChkRecLen] [SkipHead] [GetHead]"},
         {"fujitsu_negative", true, Le32(-1), "RecLen<0 [FujiGetRecLen] [SkipHead] [GetHead]"},
         // A record running past the end is damage, not the end of the headers.
-        {"fujitsu_past_end", true, Cat({Le32(1000), Pattern(10)}), "Unexpected end-of-file [FileRead] [SkipHead] [GetHead]"},
+        {"fujitsu_past_end", true, Cat({Le32(1000), Pattern(10)}),
+         "Unexpected end-of-file [FileRead] [SkipHead] [GetHead]"},
         {"lahey_past_end", false, Cat({LaheyLead(1000), Pattern(10)}),
          "Unexpected end-of-file [FileRead] [SkipHead] [GetHead]"},
-        {"lahey_name_cut", false, Cat({LaheyLead(4), Text("EF")}), "Unexpected end-of-file [FileRead] [SkipHead] [GetHead]"},
+        {"lahey_name_cut", false, Cat({LaheyLead(4), Text("EF")}),
+         "Unexpected end-of-file [FileRead] [SkipHead] [GetHead]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -482,14 +502,16 @@ TEST(WriteRecBuf, ManySizesReadBackInOrder) {
         TempDir dir;
         const std::string path = dir.file("many.har");
         std::vector<Bytes> records;
-        for (int i = 0; i < 300; ++i) records.push_back(Pattern(std::size_t(i) * 7919 % 70001, i));
+        for (int i = 0; i < 300; ++i)
+            records.push_back(Pattern(std::size_t(i) * 7919 % 70001, i));
         records.push_back(Pattern(3 << 20, 5)); // larger than the read buffer
         records.push_back(Pattern(28008, 6));
 
         RecordFile out;
         ASSERT_TRUE(har::CreateLaheyFile(out, path, fujitsu));
         ASSERT_TRUE(har::WriteLaheyRec(out, kName, fujitsu));
-        for (const Bytes& r : records) ASSERT_TRUE(har::WriteLaheyRec(out, r, fujitsu));
+        for (const Bytes& r : records)
+            ASSERT_TRUE(har::WriteLaheyRec(out, r, fujitsu));
         ASSERT_TRUE(har::CloseLaheyFile(out));
 
         RecordFile in;
@@ -521,12 +543,14 @@ TEST(CreateLaheyFile, FailuresAreReported) {
     TempDir dir;
     RecordFile out;
     const std::string nowhere = dir.file("no/such/folder/x.har");
-    EXPECT_EQ(har::CreateLaheyFile(out, nowhere, false).message(), "Can't create file: " + nowhere + " [CreateLaheyFile]");
+    EXPECT_EQ(har::CreateLaheyFile(out, nowhere, false).message(),
+              "Can't create file: " + nowhere + " [CreateLaheyFile]");
 
     // A full disk: small writes fail when the buffer reaches the disk, large ones at once.
     ASSERT_TRUE(har::CreateLaheyFile(out, "/dev/full", false));
     ASSERT_TRUE(har::WriteLaheyRec(out, kName, false));
-    EXPECT_EQ(har::CloseLaheyFile(out).message(), "cannot write to disk (probably no space) [CloseLaheyFile]");
+    EXPECT_EQ(har::CloseLaheyFile(out).message(),
+              "cannot write to disk (probably no space) [CloseLaheyFile]");
 
     ASSERT_TRUE(har::CreateLaheyFile(out, "/dev/full", true));
     const Bytes big = Pattern(3 << 20);

@@ -2,19 +2,17 @@
 // Test-side builders of record files. The framings are laid out here by hand from the byte rules,
 // independently of the library's writer, so that a fault shared by its reader and writer shows.
 
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace rectest {
@@ -23,26 +21,30 @@ using Bytes = std::vector<std::byte>;
 
 inline Bytes Hex(std::initializer_list<int> values) {
     Bytes out;
-    for (int v : values) out.push_back(std::byte(v));
+    for (int v : values)
+        out.push_back(std::byte(v));
     return out;
 }
 
 inline Bytes Text(std::string_view text) {
     Bytes out;
-    for (char c : text) out.push_back(std::byte(static_cast<unsigned char>(c)));
+    for (char c : text)
+        out.push_back(std::byte(static_cast<unsigned char>(c)));
     return out;
 }
 
 inline Bytes Cat(std::initializer_list<Bytes> parts) {
     Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
 // Bytes 0, 1, 2, ... (mod 251) so that misplaced bytes show.
 inline Bytes Pattern(std::size_t length, int seed = 0) {
     Bytes out(length);
-    for (std::size_t i = 0; i < length; ++i) out[i] = std::byte((i + std::size_t(seed)) % 251);
+    for (std::size_t i = 0; i < length; ++i)
+        out[i] = std::byte((i + std::size_t(seed)) % 251);
     return out;
 }
 
@@ -54,9 +56,11 @@ inline Bytes Le32(std::int64_t v) {
 // Old Lahey leading marker of L.
 inline Bytes LaheyLead(std::int64_t L) {
     int n = 0;
-    while (n < 3 && (L / 64) >= (std::int64_t(1) << (8 * n))) ++n;
+    while (n < 3 && (L / 64) >= (std::int64_t(1) << (8 * n)))
+        ++n;
     Bytes out{std::byte(((L % 64) << 2) | n)};
-    for (int i = 0; i < n; ++i) out.push_back(std::byte(((L / 64) >> (8 * i)) & 0xFF));
+    for (int i = 0; i < n; ++i)
+        out.push_back(std::byte(((L / 64) >> (8 * i)) & 0xFF));
     return out;
 }
 
@@ -74,7 +78,9 @@ inline Bytes LaheyRec(const Bytes& data) {
 inline Bytes FujiRec(const Bytes& data) {
     return Cat({Le32(std::int64_t(data.size())), data, Le32(std::int64_t(data.size()))});
 }
-inline Bytes Rec(bool fujitsu, const Bytes& data) { return fujitsu ? FujiRec(data) : LaheyRec(data); }
+inline Bytes Rec(bool fujitsu, const Bytes& data) {
+    return fujitsu ? FujiRec(data) : LaheyRec(data);
+}
 // A whole file: the Old Lahey marker byte when not Fujitsu, then the records.
 inline Bytes File(bool fujitsu, std::initializer_list<Bytes> records) {
     Bytes out = fujitsu ? Bytes{} : Hex({0xFD});
@@ -117,7 +123,8 @@ inline Bytes ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Bytes out(chars.size());
-    for (std::size_t i = 0; i < chars.size(); ++i) out[i] = std::byte(static_cast<unsigned char>(chars[i]));
+    for (std::size_t i = 0; i < chars.size(); ++i)
+        out[i] = std::byte(static_cast<unsigned char>(chars[i]));
     return out;
 }
 

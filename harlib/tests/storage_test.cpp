@@ -4,9 +4,8 @@
 #include "memory_status.hpp"
 #include "vectors.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 
@@ -15,7 +14,9 @@ namespace {
 using namespace har;
 
 // Memory figures for the reports, restored after each test.
-MemoryStatus TightMemory() { return {100, 42}; } // 100 MB available, 42 MB in use
+MemoryStatus TightMemory() {
+    return {100, 42};
+} // 100 MB available, 42 MB in use
 
 class WithMemoryProbe : public ::testing::Test {
   protected:
@@ -34,7 +35,8 @@ TEST(SafeGetMem, ZeroFilledCountedAndChecked) {
 
     ASSERT_TRUE(SafeGetMem(block, 1000));
     EXPECT_EQ(BytesInUse(), before + 1000);
-    for (std::byte b : block.span()) EXPECT_EQ(b, std::byte{0});
+    for (std::byte b : block.span())
+        EXPECT_EQ(b, std::byte{0});
     EXPECT_EQ(SafeGetMem(block, 10).message(), "pointer should be nil [SafeGetMem]");
     EXPECT_EQ(block.size(), 1000u);
 
@@ -78,7 +80,8 @@ TEST(Vectors, LimitsAndSlots) {
     LongIntArr arr;
     const Case cases[] = {
         {"long_int_limit", AllocLongIntVec(ints, 268435455), "NElm(268435455)>MaxLongInt(268435454)"},
-        {"single_limit", AllocSingleVec(reals, 300000000), "NElm(300000000)>MaxSingle(268435454) [AllocSingleVec]"},
+        {"single_limit", AllocSingleVec(reals, 300000000),
+         "NElm(300000000)>MaxSingle(268435454) [AllocSingleVec]"},
         {"string_limit", AllocPStrVec(strings, 134217727), "NElm(134217727)>MaxPtr(134217726)"},
         {"arr_rows", AllocArr(arr, 134217727, 1), "NElm(134217727)>MaxPtr(134217726)"},
         {"arr_cols", AllocArr(arr, 1, 268435456), "NElm(268435456)>MaxCol(268435455)"},
@@ -102,7 +105,8 @@ TEST_F(WithMemoryProbe, SingleVecNeedsTheMemory) {
     SetMemoryProbe(TightMemory);
     SingleVec reals;
     // 100 MB = 102,400 KB; (4n + 4) div 1024 above that is refused before allocating.
-    EXPECT_EQ(AllocSingleVec(reals, 27000000).message(), "Not enough memory for vector length 27000000 [AllocSingleVec]");
+    EXPECT_EQ(AllocSingleVec(reals, 27000000).message(),
+              "Not enough memory for vector length 27000000 [AllocSingleVec]");
     EXPECT_TRUE(reals.is_nil());
     EXPECT_TRUE(AllocSingleVec(reals, 1000));
 }
@@ -141,7 +145,8 @@ TEST(StringVectors, AllocDupeAddFree) {
     EXPECT_EQ(names[1], "AGR");
     EXPECT_EQ(names[4], "GOV");
 
-    for (PStrVec* v : {&names, &copy, &empties, &empties_copy}) FreePStrVec(*v, 0);
+    for (PStrVec* v : {&names, &copy, &empties, &empties_copy})
+        FreePStrVec(*v, 0);
     FreePStrVec(names, 4); // twice
     EXPECT_EQ(BytesInUse(), before);
 }
@@ -178,7 +183,8 @@ TEST(Mat7, DimensionOneVariesFastest) {
     EXPECT_EQ(mat.size(1), 2);
     EXPECT_EQ(mat.count(), 24);
     EXPECT_TRUE(mat.HasRoot());
-    for (float v : mat.values()) EXPECT_EQ(v, 0.0f);
+    for (float v : mat.values())
+        EXPECT_EQ(v, 0.0f);
     // Element (i1, i2, i3), 0-based, sits at i1 + 2 * (i2 + 3 * i3).
     mat.at({1, 2, 3, 0, 0, 0, 0}) = 5.0f;
     EXPECT_EQ(mat.values()[1 + 2 * (2 + 3 * 3)], 5.0f);
@@ -273,8 +279,10 @@ TEST(Mat7, CopiesAndCounts) {
     Mat7 target;
     EXPECT_EQ(copymat7(empty, target).message(), "Unexpected nil Root [copymat7]");
     DoubleMat7 empty_double;
-    EXPECT_EQ(CopyDoublemat7PreAlloc(empty_double, copy).message(), "Unexpected nil Root A [CopyDoublemat7PreAlloc]");
-    EXPECT_EQ(CopyDoublemat7PreAlloc(source, target).message(), "Unexpected nil Root B [CopyDoublemat7PreAlloc]");
+    EXPECT_EQ(CopyDoublemat7PreAlloc(empty_double, copy).message(),
+              "Unexpected nil Root A [CopyDoublemat7PreAlloc]");
+    EXPECT_EQ(CopyDoublemat7PreAlloc(source, target).message(),
+              "Unexpected nil Root B [CopyDoublemat7PreAlloc]");
 
     // Allocating again releases what the record held.
     ASSERT_TRUE(AllocMat7(copy, Mat7DimsOf(std::array<std::int64_t, 1>{4})));
@@ -292,9 +300,11 @@ TEST(Mat7, CopiesAndCounts) {
 
 TEST_F(WithMemoryProbe, Mat2LimitsAndTakeOver) {
     Mat2 m;
-    EXPECT_EQ(AllocMat2(m, 268435455, 1).message(), "Too many rows(268435455), max is 268435454 [AllocMat2UK]");
-    EXPECT_EQ(AllocMat2(m, 1, 268435455).message(), "Too many cols(268435455), max is 268435454 [AllocMat2UK]");
-    EXPECT_EQ(EstimateMat2KB(1, 1000, 4), 4);  // round(3.9) + round(8/1024) + round(16/1024)
+    EXPECT_EQ(AllocMat2(m, 268435455, 1).message(),
+              "Too many rows(268435455), max is 268435454 [AllocMat2UK]");
+    EXPECT_EQ(AllocMat2(m, 1, 268435455).message(),
+              "Too many cols(268435455), max is 268435454 [AllocMat2UK]");
+    EXPECT_EQ(EstimateMat2KB(1, 1000, 4), 4);      // round(3.9) + round(8/1024) + round(16/1024)
     EXPECT_EQ(EstimateMat2KB(1000, 256, 4), 1016); // 1000 + round(7.8) + round(7.8)
     SetMemoryProbe(TightMemory);
     EXPECT_EQ(AllocMat2(m, 10000, 3000).message(),
