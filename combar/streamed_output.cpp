@@ -1,5 +1,6 @@
 #include "streamed_output.hpp"
 
+#include "file_replacement.hpp"
 #include "fortran_records.hpp"
 #include "har_bookkeeping.hpp"
 #include "har_write.hpp"
@@ -18,20 +19,6 @@ namespace {
 
 constexpr std::string_view kWriteTag = "WriteHarFile";
 
-std::string TemporaryNameFor(const std::string& target) {
-    const std::filesystem::path path(target);
-    return (path.parent_path() / ("." + path.filename().string() + "." + std::to_string(::getpid()) + ".tmp"))
-        .string();
-}
-
-bool SyncToDisk(const std::string& name) {
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
 } // namespace
 
 StreamedHarOutput::~StreamedHarOutput() {
@@ -48,7 +35,7 @@ void StreamedHarOutput::Abandon() noexcept {
 har::Status StreamedHarOutput::Open(const std::string& name, std::string_view program_name,
                                     std::string_view time_text) {
     name_ = name;
-    temporary_ = TemporaryNameFor(name);
+    temporary_ = har::TemporaryNameFor(name);
     har::HarFilePtr bookkeeping;
     if (auto st = har::NewHarFile(bookkeeping, program_name, time_text); !st)
         return std::move(st).tag(kWriteTag);
@@ -109,7 +96,7 @@ har::Status StreamedHarOutput::Finish() {
         return std::move(st).tag(kWriteTag);
     };
     if (auto st = file_.Close(); !st) return fail(std::move(st));
-    if (!SyncToDisk(temporary_)) return fail(har::Status::error("cannot write to disk (probably no space)"));
+    if (!har::SyncToDisk(temporary_)) return fail(har::Status::error("cannot write to disk (probably no space)"));
     if (std::rename(temporary_.c_str(), name_.c_str()) != 0)
         return fail(har::Status::error("Can't create file: " + name_ + " (" + std::strerror(errno) + ")"));
     open_ = false;

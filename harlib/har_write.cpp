@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "byte_order.hpp"
+#include "file_replacement.hpp"
 #include "fortran_records.hpp"
 #include "har_bookkeeping.hpp"
 #include "header_name.hpp"
@@ -62,23 +63,6 @@ std::array<std::int32_t, 8> SizesOf(const HeaderRec& header) {
     std::array<std::int32_t, 8> d{}; // d[k] = size of dimension k
     for (int k = 1; k <= 7; ++k) d[std::size_t(k)] = header.Dims[std::size_t(8 - k)];
     return d;
-}
-
-// A name for the temporary file beside the target that no other writer in this process or another uses.
-std::string TemporaryNameFor(const std::string& target) {
-    static std::atomic<unsigned> counter{0};
-    const std::filesystem::path path(target);
-    const std::string base = path.filename().string();
-    const std::string unique = std::to_string(::getpid()) + "." + std::to_string(counter++);
-    return (path.parent_path() / ("." + base + "." + unique + ".tmp")).string();
-}
-
-bool SyncToDisk(const std::string& name) {
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
 }
 
 Status WriteAllHeaders(RecordFile& file, HarFileRec& image) {
