@@ -1,7 +1,6 @@
 #include "har_write.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
