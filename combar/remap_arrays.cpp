@@ -1,6 +1,7 @@
 #include "remap_arrays.hpp"
 
 #include <cmath>
+#include <limits>
 
 namespace combar {
 
@@ -13,11 +14,19 @@ std::array<std::int32_t, 7> LastSubscripts(const Sizes7& sizes) {
     return hi;
 }
 
+// A sum or mean beyond the single-precision range becomes an infinity of its sign, as single-precision
+// arithmetic would have given; converting it directly would be undefined.
+float ToSingle(double value) {
+    constexpr double max = std::numeric_limits<float>::max();
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    return value > max ? infinity : value < -max ? -infinity : static_cast<float>(value);
+}
+
 } // namespace
 
 void RoundToSingle(std::span<const double> work, std::span<float> target) {
     for (std::size_t i = 0; i < work.size() && i < target.size(); ++i)
-        target[i] = static_cast<float>(work[i]);
+        target[i] = ToSingle(work[i]);
 }
 
 void ReMapSum(std::span<const float> source, const TargetIndex& index, std::span<double> work,
@@ -50,7 +59,7 @@ void ReMapWeighted(std::span<const float> source, std::span<const float> weights
     }
     for (std::size_t t = 0; t < target.size() && t < numerator.size(); ++t) {
         const double d = denominator[t];
-        target[t] = (d != 0.0 && !std::isnan(d)) ? static_cast<float>(numerator[t] / d) : 0.0f;
+        target[t] = (d != 0.0 && !std::isnan(d)) ? ToSingle(numerator[t] / d) : 0.0f;
     }
 }
 

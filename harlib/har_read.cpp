@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -40,9 +41,12 @@ std::int64_t StoreReals(const std::byte* src, std::int64_t count, int width, flo
         }
     } else {
         for (std::int64_t i = 0; i < count; ++i) {
+            // A finite value beyond the 32-bit range has no 32-bit form: it is bad like an infinity.
             const std::uint64_t bits = LoadU64LE(src + 8 * i);
-            const bool is_bad = (bits & Exponent64) == Exponent64;
-            dst[i] = is_bad ? BadValueSubstitute : float(std::bit_cast<double>(bits));
+            const double value = std::bit_cast<double>(bits);
+            const bool is_bad = (bits & Exponent64) == Exponent64 ||
+                                !(std::fabs(value) <= double(std::numeric_limits<float>::max()));
+            dst[i] = is_bad ? BadValueSubstitute : static_cast<float>(value);
             bad += is_bad;
         }
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace combar {
 namespace {
 
@@ -52,6 +54,16 @@ TEST(ReMapSum, AccumulatesInDoublePrecision) {
     ReMapSum(source, index, work, target);
     EXPECT_EQ(target[0], static_cast<float>(1'000'000 * static_cast<double>(0.1f)));
     EXPECT_NEAR(target[0], 100000.0f, 2.0f);
+}
+
+TEST(ReMapSum, SumsBeyondSinglePrecisionBecomeInfinite) {
+    const std::vector<double> work{1e300, -1e300, 3.0e38, 0.5};
+    std::vector<float> target(work.size());
+    RoundToSingle(work, target);
+    EXPECT_EQ(target[0], std::numeric_limits<float>::infinity());
+    EXPECT_EQ(target[1], -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(target[2], 3.0e38f);
+    EXPECT_EQ(target[3], 0.5f);
 }
 
 TEST(ReMapWeighted, WeightedAndPlainMeans) {

@@ -207,9 +207,9 @@ TEST_P(ReadTest, BadValuesAreReplacedAndCounted) {
     EXPECT_EQ(a.values()[1], 1.0f);
     EXPECT_EQ(a.values()[3], 424242.0f);
     const Mat7& b = image->Headers[1]->HeadMat;
-    EXPECT_EQ(b.BadCount, 1);
+    EXPECT_EQ(b.BadCount, 2); // 1e300 is finite in 64 bits but has no 32-bit form
     EXPECT_EQ(b.values()[0], 424242.0f);
-    EXPECT_TRUE(std::isinf(b.values()[1])); // finite in 64 bits, too large for 32: converted as it stands
+    EXPECT_EQ(b.values()[1], 424242.0f);
 }
 
 TEST_P(ReadTest, FullArraySplitIntoBlocks) {
