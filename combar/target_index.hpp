@@ -50,15 +50,7 @@ class TargetIndex {
                 base += parts_[k][static_cast<std::size_t>(sub[k])];
             for (std::int32_t i = lo[0]; i <= hi[0]; ++i)
                 visit(base + first_parts[i]);
-            std::size_t k = 1;
-            for (; k < 7; ++k) {
-                if (sub[k] < hi[k]) {
-                    ++sub[k];
-                    break;
-                }
-                sub[k] = lo[k];
-            }
-            if (k == 7) return;
+            if (!NextOuterSubscripts(sub, lo, hi)) return;
         }
     }
 
@@ -113,19 +105,25 @@ class TargetIndex {
                 }
                 cells[at] = sum;
             }
-            std::size_t k = 1;
-            for (; k < 7; ++k) {
-                if (sub[k] < hi[k]) {
-                    ++sub[k];
-                    break;
-                }
-                sub[k] = lo[k];
-            }
-            if (k == 7) return;
+            if (!NextOuterSubscripts(sub, lo, hi)) return;
         }
     }
 
   private:
+    // Steps subscripts 2..7 on within [lo, hi], the lowest first, as an odometer does; false once every
+    // combination has been visited.
+    static bool NextOuterSubscripts(std::array<std::int32_t, 7>& sub, const std::array<std::int32_t, 7>& lo,
+                                    const std::array<std::int32_t, 7>& hi) {
+        for (std::size_t k = 1; k < 7; ++k) {
+            if (sub[k] < hi[k]) {
+                ++sub[k];
+                return true;
+            }
+            sub[k] = lo[k];
+        }
+        return false;
+    }
+
     Sizes7 source_{};
     Sizes7 target_{};
     std::array<std::vector<std::int64_t>, 7> parts_;
