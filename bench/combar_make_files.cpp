@@ -4,13 +4,13 @@
 //   OLD.RAW  the same four arrays as raw 32-bit reals, one after the other, for the NumPy comparison.
 // Usage: combar_make_files FOLDER [YEARS]   (YEARS defaults to 128; fewer gives a smaller OLD file)
 
-#include "fortran_records.hpp"
-#include "har_bookkeeping.hpp"
-#include "har_write.hpp"
-#include "header_rec.hpp"
-#include "re_details.hpp"
-#include "tarnex_settings.hpp"
-#include "time_text.hpp"
+#include "harlib/fortran_records.hpp"
+#include "harlib/har_bookkeeping.hpp"
+#include "harlib/har_write.hpp"
+#include "harlib/header_rec.hpp"
+#include "harlib/re_details.hpp"
+#include "harlib/tarnex_settings.hpp"
+#include "harlib/time_text.hpp"
 
 #include <cstdio>
 #include <fstream>

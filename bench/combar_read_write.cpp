@@ -3,9 +3,9 @@
 // Usage: combar_read_write OLD.HAR NEW.HAR SCRATCH.HAR
 // prints "read_wall write_wall read_cpu write_cpu" in seconds (CPU: user and system time of the process).
 
-#include "har_read.hpp"
-#include "har_write.hpp"
-#include "time_text.hpp"
+#include "harlib/har_read.hpp"
+#include "harlib/har_write.hpp"
+#include "harlib/time_text.hpp"
 
 #include <chrono>
 #include <cstdio>

@@ -5,7 +5,7 @@
 // 28,008 bytes (the size real data records have: 4 blanks, one integer, 7,000 reals), then a last
 // header name ZZZZ. The files are removed when the benchmark ends.
 
-#include "fortran_records.hpp"
+#include "harlib/fortran_records.hpp"
 
 #include <benchmark/benchmark.h>
 #include <chrono>

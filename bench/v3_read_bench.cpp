@@ -6,10 +6,10 @@
 // the library's writer, the V3 files ("rl" with 32-bit values, "dl" with 64-bit values, so twice the
 // bytes) record by record here, 7,000 values to a record as the V1 writer does. Removed at the end.
 
-#include "byte_order.hpp"
-#include "fortran_records.hpp"
-#include "har_read.hpp"
-#include "har_write.hpp"
+#include "harlib/byte_order.hpp"
+#include "harlib/fortran_records.hpp"
+#include "harlib/har_read.hpp"
+#include "harlib/har_write.hpp"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "aggregated_reader.hpp"
 
-#include "byte_order.hpp"
-#include "fortran_records.hpp"
+#include "harlib/byte_order.hpp"
+#include "harlib/fortran_records.hpp"
 #include "remap_arrays.hpp"
 #include "set_headers.hpp"
 

@@ -3,9 +3,9 @@
 // every value is added straight into its cell of the target (single precision) or of a double work
 // array of the target's size.
 
-#include "header_rec.hpp"
+#include "harlib/header_rec.hpp"
 #include "map_headers.hpp"
-#include "record_file.hpp"
+#include "harlib/record_file.hpp"
 #include "remapped_header.hpp"
 
 namespace combar {

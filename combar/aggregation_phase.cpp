@@ -3,16 +3,16 @@
 #include "aggregated_reader.hpp"
 #include "combar_session.hpp"
 #include "element_lists.hpp"
-#include "fortran_records.hpp"
-#include "har_read.hpp"
-#include "header_name.hpp"
-#include "header_records.hpp"
+#include "harlib/fortran_records.hpp"
+#include "harlib/har_read.hpp"
+#include "harlib/header_name.hpp"
+#include "harlib/header_records.hpp"
 #include "remapped_header.hpp"
 #include "set_description.hpp"
 #include "set_headers.hpp"
 #include "streamed_output.hpp"
 #include "text_rules.hpp"
-#include "time_text.hpp"
+#include "harlib/time_text.hpp"
 
 namespace combar {
 

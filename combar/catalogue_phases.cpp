@@ -1,8 +1,8 @@
 // Phases 3 to 5 of a run: the sets of OLD and SUP, the subset relations and the mappings.
 
 #include "combar_session.hpp"
-#include "fortran_records.hpp"
-#include "header_records.hpp"
+#include "harlib/fortran_records.hpp"
+#include "harlib/header_records.hpp"
 #include "map_headers.hpp"
 #include "set_headers.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Combar's command line: Combar OLD NEW SUP [-options], options any of U, P, M and S.
 
-#include "status.hpp"
+#include "harlib/status.hpp"
 
 #include <span>
 #include <string>

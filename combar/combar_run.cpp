@@ -2,8 +2,8 @@
 
 #include "aggregated_reader.hpp"
 #include "combar_session.hpp"
-#include "fortran_records.hpp"
-#include "har_read.hpp"
+#include "harlib/fortran_records.hpp"
+#include "harlib/har_read.hpp"
 
 #include <chrono>
 #include <cstdio>

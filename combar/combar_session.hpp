@@ -3,7 +3,7 @@
 // failed Status whose message is the fatal error that stops the run.
 
 #include "combar_options.hpp"
-#include "header_rec.hpp"
+#include "harlib/header_rec.hpp"
 #include "map_store.hpp"
 #include "set_store.hpp"
 #include "weighting.hpp"

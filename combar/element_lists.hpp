@@ -2,7 +2,7 @@
 // Conversions between the library's string vectors (strings 1..n, slot 0 unused) and element lists.
 
 #include "set_store.hpp"
-#include "vectors.hpp"
+#include "harlib/vectors.hpp"
 
 namespace combar {
 

@@ -1,6 +1,6 @@
 #include "map_description.hpp"
 
-#include "check_name.hpp"
+#include "harlib/check_name.hpp"
 #include "text_rules.hpp"
 
 #include <optional>

@@ -2,7 +2,7 @@
 // Mappings read from headers of the supplementary file, and the choice of mapping per dimension of a
 // real array.
 
-#include "header_rec.hpp"
+#include "harlib/header_rec.hpp"
 #include "map_store.hpp"
 
 #include <array>

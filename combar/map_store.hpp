@@ -4,7 +4,7 @@
 // appended.
 
 #include "set_store.hpp"
-#include "status.hpp"
+#include "harlib/status.hpp"
 
 #include <cstdint>
 #include <optional>

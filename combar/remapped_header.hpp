@@ -2,7 +2,7 @@
 // Making the remapped form of a real header: the chosen dimensions replaced by their mappings' target
 // sets, the values summed (or averaged with weights) onto them.
 
-#include "header_rec.hpp"
+#include "harlib/header_rec.hpp"
 #include "map_headers.hpp"
 #include "target_index.hpp"
 

@@ -1,7 +1,7 @@
 #include "set_headers.hpp"
 
 #include "element_lists.hpp"
-#include "header_name.hpp"
+#include "harlib/header_name.hpp"
 #include "set_description.hpp"
 
 namespace combar {

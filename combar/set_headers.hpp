@@ -1,7 +1,7 @@
 #pragma once
 // Filling the set store from headers, and turning a set back into a "1C" header.
 
-#include "header_rec.hpp"
+#include "harlib/header_rec.hpp"
 #include "set_store.hpp"
 
 namespace combar {

@@ -1,6 +1,6 @@
 #include "set_store.hpp"
 
-#include "check_name.hpp"
+#include "harlib/check_name.hpp"
 #include "dupe_check.hpp"
 #include "text_rules.hpp"
 

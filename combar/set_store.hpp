@@ -3,7 +3,7 @@
 // with its elements when they are known, and the subset relations between sets with known elements.
 // Sets keep their position (1-based) for the whole run; the first record stored under a key is kept.
 
-#include "status.hpp"
+#include "harlib/status.hpp"
 
 #include <cstdint>
 #include <map>

@@ -1,10 +1,10 @@
 #include "streamed_output.hpp"
 
-#include "file_replacement.hpp"
-#include "fortran_records.hpp"
-#include "har_bookkeeping.hpp"
-#include "har_write.hpp"
-#include "header_name.hpp"
+#include "harlib/file_replacement.hpp"
+#include "harlib/fortran_records.hpp"
+#include "harlib/har_bookkeeping.hpp"
+#include "harlib/har_write.hpp"
+#include "harlib/header_name.hpp"
 
 #include <cerrno>
 #include <cstdio>

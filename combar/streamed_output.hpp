@@ -3,8 +3,8 @@
 // output array at a time. The records go to a temporary file beside NEW, which is renamed to NEW only
 // when everything has been written; a run that stops early leaves no NEW file.
 
-#include "header_rec.hpp"
-#include "record_file.hpp"
+#include "harlib/header_rec.hpp"
+#include "harlib/record_file.hpp"
 
 #include <set>
 #include <string>

@@ -1,7 +1,7 @@
 // Phase 7 of a run: the weighting instructions of the "WAGG" header of SUP.
 
 #include "combar_session.hpp"
-#include "header_name.hpp"
+#include "harlib/header_name.hpp"
 
 namespace combar {
 

@@ -1,6 +1,6 @@
 #include "weighting.hpp"
 
-#include "header_name.hpp"
+#include "harlib/header_name.hpp"
 #include "text_rules.hpp"
 
 namespace combar {

@@ -2,7 +2,7 @@
 // in both framings, and a write-then-read round trip. Each input is written to a scratch file,
 // since the layer reads files.
 
-#include "fortran_records.hpp"
+#include "harlib/fortran_records.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,10 +3,10 @@
 // size claims must end with a message: the machine is presented as one with little memory, so the
 // memory checks refuse large arrays instead of letting them exhaust the fuzzer's memory limit.
 
-#include "har_read.hpp"
-#include "har_write.hpp"
-#include "memory_status.hpp"
-#include "tarnex_settings.hpp"
+#include "harlib/har_read.hpp"
+#include "harlib/har_write.hpp"
+#include "harlib/memory_status.hpp"
+#include "harlib/tarnex_settings.hpp"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "check_name.hpp"
+#include "harlib/check_name.hpp"
 
 #include <string>
 

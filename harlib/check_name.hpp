@@ -1,7 +1,7 @@
 #pragma once
 // Validity of set, element, mapping and coefficient names.
 
-#include "status.hpp"
+#include "harlib/status.hpp"
 
 #include <cstdint>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "checked_memory.hpp"
+#include "harlib/checked_memory.hpp"
 
 #include <atomic>
 

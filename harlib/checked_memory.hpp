@@ -3,7 +3,7 @@
 // Every block adds its size to a process-wide count of bytes in use and takes it off again when
 // released, so a leak shows as a count that does not return to its earlier value.
 
-#include "status.hpp"
+#include "harlib/status.hpp"
 
 #include <cstddef>
 #include <cstdint>

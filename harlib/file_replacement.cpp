@@ -1,4 +1,4 @@
-#include "file_replacement.hpp"
+#include "harlib/file_replacement.hpp"
 
 #include <atomic>
 #include <fcntl.h>

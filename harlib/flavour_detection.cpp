@@ -1,6 +1,6 @@
 // Recognising the framing of a file and opening it for record reading.
 
-#include "fortran_records.hpp"
+#include "harlib/fortran_records.hpp"
 
 #include <sys/stat.h>
 

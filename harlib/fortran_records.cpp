@@ -1,6 +1,6 @@
-#include "fortran_records.hpp"
+#include "harlib/fortran_records.hpp"
 
-#include "byte_order.hpp"
+#include "harlib/byte_order.hpp"
 
 #include <algorithm>
 #include <memory>

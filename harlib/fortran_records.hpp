@@ -15,8 +15,8 @@
 // record larger than that buffer, into the process-wide record buffer HarBuf; either way they stay
 // valid only until the next record is read.
 
-#include "record_file.hpp"
-#include "status.hpp"
+#include "harlib/record_file.hpp"
+#include "harlib/status.hpp"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "har_bookkeeping.hpp"
+#include "harlib/har_bookkeeping.hpp"
 
-#include "header_name.hpp"
+#include "harlib/header_name.hpp"
 
 namespace har {
 namespace {

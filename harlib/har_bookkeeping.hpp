@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "header_rec.hpp"
-#include "status.hpp"
+#include "harlib/header_rec.hpp"
+#include "harlib/status.hpp"
 
 namespace har {
 

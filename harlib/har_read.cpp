@@ -1,4 +1,4 @@
-#include "har_read.hpp"
+#include "harlib/har_read.hpp"
 
 #include <algorithm>
 #include <array>
@@ -11,14 +11,14 @@
 
 #include <sys/mman.h>
 
-#include "byte_order.hpp"
-#include "fortran_records.hpp"
-#include "har_bookkeeping.hpp"
-#include "har_read_v3.hpp"
-#include "header_name.hpp"
-#include "header_records.hpp"
-#include "memory_status.hpp"
-#include "re_details.hpp"
+#include "harlib/byte_order.hpp"
+#include "harlib/fortran_records.hpp"
+#include "harlib/har_bookkeeping.hpp"
+#include "harlib/har_read_v3.hpp"
+#include "harlib/header_name.hpp"
+#include "harlib/header_records.hpp"
+#include "harlib/memory_status.hpp"
+#include "harlib/re_details.hpp"
 
 namespace har {
 namespace {

@@ -9,9 +9,9 @@
 #include <span>
 #include <string>
 
-#include "header_rec.hpp"
-#include "record_file.hpp"
-#include "status.hpp"
+#include "harlib/header_rec.hpp"
+#include "harlib/record_file.hpp"
+#include "harlib/status.hpp"
 
 namespace har {
 

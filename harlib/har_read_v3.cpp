@@ -1,9 +1,9 @@
-#include "har_read_v3.hpp"
+#include "harlib/har_read_v3.hpp"
 
-#include "byte_order.hpp"
-#include "fortran_records.hpp"
-#include "har_read.hpp"
-#include "re_details.hpp"
+#include "harlib/byte_order.hpp"
+#include "harlib/fortran_records.hpp"
+#include "harlib/har_read.hpp"
+#include "harlib/re_details.hpp"
 
 #include <algorithm>
 #include <array>

@@ -11,10 +11,10 @@
 //   at least one integer; for "re", "de", "ie" the set information; then the values as a V3 array.
 // A V3 array is a record of exactly 4 bytes, a record with a 64-bit integer, a count n and n 64-bit
 // sizes, then value records of three 64-bit integers (last-record flag, amount, unused) and the values.
-#include "header_rec.hpp"
-#include "record_file.hpp"
-#include "status.hpp"
-#include "vectors.hpp"
+#include "harlib/header_rec.hpp"
+#include "harlib/record_file.hpp"
+#include "harlib/status.hpp"
+#include "harlib/vectors.hpp"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "har_write.hpp"
+#include "harlib/har_write.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,13 +10,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "byte_order.hpp"
-#include "file_replacement.hpp"
-#include "fortran_records.hpp"
-#include "har_bookkeeping.hpp"
-#include "header_name.hpp"
-#include "re_details.hpp"
-#include "tarnex_settings.hpp"
+#include "harlib/byte_order.hpp"
+#include "harlib/file_replacement.hpp"
+#include "harlib/fortran_records.hpp"
+#include "harlib/har_bookkeeping.hpp"
+#include "harlib/header_name.hpp"
+#include "harlib/re_details.hpp"
+#include "harlib/tarnex_settings.hpp"
 
 namespace har {
 namespace {

@@ -1,4 +1,4 @@
-#include "header_name.hpp"
+#include "harlib/header_name.hpp"
 
 namespace har {
 

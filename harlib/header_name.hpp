@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "status.hpp"
+#include "harlib/status.hpp"
 
 namespace har {
 

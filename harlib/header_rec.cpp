@@ -1,10 +1,10 @@
-#include "header_rec.hpp"
+#include "harlib/header_rec.hpp"
 
 #include <algorithm>
 #include <limits>
 
-#include "har_bookkeeping.hpp"
-#include "header_name.hpp"
+#include "harlib/har_bookkeeping.hpp"
+#include "harlib/header_name.hpp"
 
 namespace har {
 namespace {

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "fortran_records.hpp"
-#include "mat7.hpp"
-#include "status.hpp"
-#include "vectors.hpp"
+#include "harlib/fortran_records.hpp"
+#include "harlib/mat7.hpp"
+#include "harlib/status.hpp"
+#include "harlib/vectors.hpp"
 
 namespace har {
 

@@ -1,4 +1,4 @@
-#include "mat7.hpp"
+#include "harlib/mat7.hpp"
 
 #include <algorithm>
 #include <cmath>

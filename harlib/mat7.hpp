@@ -6,8 +6,8 @@
 // files: dimension 1 varies fastest. Before allocating, the memory the array needs is estimated
 // and compared with what the machine has, so that an array too large ends with a readable report.
 
-#include "checked_memory.hpp"
-#include "status.hpp"
+#include "harlib/checked_memory.hpp"
+#include "harlib/status.hpp"
 
 #include <array>
 #include <cstddef>
@@ -184,4 +184,4 @@ std::int64_t EstimateMat2KB(std::int64_t rows, std::int64_t cols, int element_si
 
 } // namespace har
 
-#include "mat7_impl.hpp"
+#include "harlib/mat7_impl.hpp"

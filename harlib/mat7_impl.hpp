@@ -1,8 +1,8 @@
 #pragma once
 // Template bodies of mat7.hpp; include mat7.hpp, not this file.
 
-#include "mat7.hpp"
-#include "memory_status.hpp"
+#include "harlib/mat7.hpp"
+#include "harlib/memory_status.hpp"
 
 #include <cmath>
 #include <string>

@@ -1,4 +1,4 @@
-#include "memory_status.hpp"
+#include "harlib/memory_status.hpp"
 
 #include <algorithm>
 #include <atomic>

@@ -1,12 +1,12 @@
-#include "re_details.hpp"
+#include "harlib/re_details.hpp"
 
 #include <algorithm>
 #include <vector>
 
-#include "byte_order.hpp"
-#include "fortran_records.hpp"
-#include "har_read.hpp"
-#include "har_read_v3.hpp"
+#include "harlib/byte_order.hpp"
+#include "harlib/fortran_records.hpp"
+#include "harlib/har_read.hpp"
+#include "harlib/har_read_v3.hpp"
 
 namespace har {
 namespace {

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "header_rec.hpp"
-#include "record_file.hpp"
-#include "status.hpp"
-#include "vectors.hpp"
+#include "harlib/header_rec.hpp"
+#include "harlib/record_file.hpp"
+#include "harlib/status.hpp"
+#include "harlib/vectors.hpp"
 
 namespace har {
 

@@ -1,4 +1,4 @@
-#include "record_file.hpp"
+#include "harlib/record_file.hpp"
 
 #include <algorithm>
 #include <cerrno>

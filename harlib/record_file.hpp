@@ -3,7 +3,7 @@
 // no system call per byte or per marker. Records, markers and framings live one layer up
 // (fortran_records.hpp); this class only moves bytes.
 
-#include "status.hpp"
+#include "harlib/status.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "tarnex_settings.hpp"
+#include "harlib/tarnex_settings.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "time_text.hpp"
+#include "harlib/time_text.hpp"
 
 #include <iomanip>
 #include <locale>

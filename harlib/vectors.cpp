@@ -1,6 +1,6 @@
-#include "vectors.hpp"
+#include "harlib/vectors.hpp"
 
-#include "memory_status.hpp"
+#include "harlib/memory_status.hpp"
 
 #include <algorithm>
 #include <new>

@@ -2,8 +2,8 @@
 // Vectors indexed from 1 (slot 0 allocated and left empty), string vectors [0..n] and
 // two-dimensional arrays [0..R][0..C], all allocated through the checked routines.
 
-#include "checked_memory.hpp"
-#include "status.hpp"
+#include "harlib/checked_memory.hpp"
+#include "harlib/status.hpp"
 
 #include <cstddef>
 #include <cstdint>

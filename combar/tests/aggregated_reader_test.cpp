@@ -2,9 +2,9 @@
 // routine names, and nothing is stored outside the target.
 
 #include "aggregated_reader.hpp"
-#include "fortran_records.hpp"
+#include "harlib/fortran_records.hpp"
 #include "har_builder.hpp"
-#include "header_records.hpp"
+#include "harlib/header_records.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

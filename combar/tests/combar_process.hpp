@@ -1,7 +1,7 @@
 #pragma once
 // Runs the combar program as a process in a folder of its own and reads back what it wrote.
 
-#include "har_read.hpp"
+#include "harlib/har_read.hpp"
 
 #include <cstdio>
 #include <filesystem>

@@ -2,8 +2,8 @@
 // and runs write_records, which leaves fortran.dat in HARLIB_FORTRAN_DIR. This test reads that
 // file as New Fujitsu and writes the same records to harlib.dat, which read_records then checks.
 
-#include "byte_order.hpp"
-#include "fortran_records.hpp"
+#include "harlib/byte_order.hpp"
+#include "harlib/fortran_records.hpp"
 #include "record_test_util.hpp"
 
 #include <cstdlib>

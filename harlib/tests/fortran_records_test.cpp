@@ -1,5 +1,5 @@
-#include "byte_order.hpp"
-#include "fortran_records.hpp"
+#include "harlib/byte_order.hpp"
+#include "harlib/fortran_records.hpp"
 #include "record_test_util.hpp"
 
 #include <cstring>

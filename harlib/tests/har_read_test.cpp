@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "har_read.hpp"
-#include "memory_status.hpp"
+#include "harlib/har_read.hpp"
+#include "harlib/memory_status.hpp"
 #include "har_test_util.hpp"
-#include "re_details.hpp"
+#include "harlib/re_details.hpp"
 
 namespace har {
 namespace {

@@ -1,8 +1,8 @@
 // Reading of V3-layout headers into the V1 model: accepted type words, value conversion, set
 // information, the refusals, and hostile sizes. Fixtures come from the test-side V3 writer.
-#include "checked_memory.hpp"
-#include "har_read.hpp"
-#include "har_read_v3.hpp"
+#include "harlib/checked_memory.hpp"
+#include "harlib/har_read.hpp"
+#include "harlib/har_read_v3.hpp"
 #include "v3_fixture.hpp"
 
 #include <atomic>

@@ -10,13 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "har_bookkeeping.hpp"
-#include "har_read.hpp"
+#include "harlib/har_bookkeeping.hpp"
+#include "harlib/har_read.hpp"
 #include "har_test_util.hpp"
-#include "har_write.hpp"
-#include "re_details.hpp"
-#include "tarnex_settings.hpp"
-#include "time_text.hpp"
+#include "harlib/har_write.hpp"
+#include "harlib/re_details.hpp"
+#include "harlib/tarnex_settings.hpp"
+#include "harlib/time_text.hpp"
 
 namespace har {
 namespace {

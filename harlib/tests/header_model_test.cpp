@@ -1,9 +1,9 @@
 // The header model: names, dimension counts, completion, ordering and the limits of an image.
 #include <gtest/gtest.h>
 
-#include "har_bookkeeping.hpp"
-#include "header_name.hpp"
-#include "header_rec.hpp"
+#include "harlib/har_bookkeeping.hpp"
+#include "harlib/header_name.hpp"
+#include "harlib/header_rec.hpp"
 
 namespace har {
 namespace {

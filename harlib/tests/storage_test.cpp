@@ -1,8 +1,8 @@
-#include "check_name.hpp"
-#include "checked_memory.hpp"
-#include "mat7.hpp"
-#include "memory_status.hpp"
-#include "vectors.hpp"
+#include "harlib/check_name.hpp"
+#include "harlib/checked_memory.hpp"
+#include "harlib/mat7.hpp"
+#include "harlib/memory_status.hpp"
+#include "harlib/vectors.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>
