@@ -3,8 +3,9 @@
 
 #include "aggregated_reader.hpp"
 #include "harlib/fortran_records.hpp"
-#include "har_builder.hpp"
 #include "harlib/header_records.hpp"
+#include "test_support/har_builder.hpp"
+#include "test_support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -107,8 +108,8 @@ TEST(AggregatedReader, MalformedDataRecords) {
     mapping->used = true;
     ASSERT_TRUE(AddToMapStore(maps, sets, std::move(*mapping)));
 
-    const auto path =
-        std::filesystem::temp_directory_path() / ("combar_reader_" + std::to_string(::getpid()));
+    const tarnex::test::TempFolder folder("combar-reader");
+    const auto path = folder / "old.har";
     for (const auto& c : cases) {
         RealOptions options;
         options.no_data = true;

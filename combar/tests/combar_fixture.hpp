@@ -3,7 +3,7 @@
 // report and output.
 
 #include "combar_process.hpp"
-#include "har_builder.hpp"
+#include "test_support/har_builder.hpp"
 
 #include <gtest/gtest.h>
 #include <sstream>

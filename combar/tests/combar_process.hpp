@@ -2,6 +2,8 @@
 // Runs the combar program as a process in a folder of its own and reads back what it wrote.
 
 #include "harlib/har_read.hpp"
+#include "test_support/process.hpp"
+#include "test_support/temp_folder.hpp"
 
 #include <cstdio>
 #include <filesystem>
@@ -11,58 +13,17 @@
 
 namespace combartest {
 
-struct ProcessResult {
-    int exit_code = -1;
-    std::string out;
-};
-
-inline std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
+using tarnex::test::ProcessResult;
 // Runs `combar args...` with `dir` as the working folder; standard output and error together.
 inline ProcessResult RunCombarProcess(const std::filesystem::path& dir,
                                       const std::vector<std::string>& args) {
-    std::string command = "cd " + Quote(dir.string()) + " && " + Quote(COMBAR_EXE);
-    for (const auto& arg : args)
-        command += " " + Quote(arg);
-    command += " 2>&1 </dev/null";
-    ProcessResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.out.append(buffer, got);
-    const int status = pclose(pipe);
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    tarnex::test::ProcessOptions options;
+    options.working_folder = dir;
+    options.error_into_output = true;
+    return tarnex::test::RunProcess(COMBAR_EXE, args, options);
 }
 
-// A fresh, empty folder under the system's temporary folder, removed on destruction.
-class TempDir {
-  public:
-    explicit TempDir(const std::string& name) {
-        path_ = std::filesystem::temp_directory_path() /
-                ("combar_test_" + name + "_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
-};
+using TempDir = tarnex::test::TempFolder;
 
 // The header of an image by (normalised) name, or null.
 inline const har::HeaderRec* FindHeader(const har::HarFileRec& image, const std::string& name) {

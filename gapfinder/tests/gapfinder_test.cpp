@@ -1,20 +1,19 @@
 // Gapfinder run as a process on small files built by the test-side HAR builder.
-#include <gtest/gtest.h>
+#include "arithmat7.hpp"
+#include "harlib/har_read.hpp"
+#include "test_support/har_fixture.hpp"
+#include "test_support/har_test_util.hpp"
+#include "test_support/process.hpp"
 
+#include <csignal>
 #include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <csignal>
-#include <filesystem>
-#include <string>
 #include <vector>
-
-#include "arithmat7.hpp"
-#include "har_fixture.hpp"
-#include "har_test_util.hpp"
-#include "harlib/har_read.hpp"
 
 namespace {
 
@@ -41,38 +40,11 @@ struct RunResult {
 };
 
 // Runs the program with a file-size limit (0 = none); standard output is captured.
-RunResult RunGapfinder(const std::vector<std::string>& args, rlim_t file_size_limit = 0) {
-    int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0) return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(pipe_fds[1], 1);
-        ::close(pipe_fds[0]);
-        ::close(pipe_fds[1]);
-        if (file_size_limit != 0) {
-            std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit{file_size_limit, file_size_limit};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        std::vector<char*> argv;
-        std::string exe = GAPFINDER_EXE;
-        argv.push_back(exe.data());
-        std::vector<std::string> copies = args;
-        for (auto& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(exe.c_str(), argv.data());
-        ::_exit(127);
-    }
-    ::close(pipe_fds[1]);
-    RunResult result;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) result.out.append(buffer, std::size_t(got));
-    ::close(pipe_fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+RunResult RunGapfinder(const std::vector<std::string>& args, long long file_size_limit = 0) {
+    tarnex::test::ProcessOptions options;
+    options.file_size_limit = file_size_limit;
+    const tarnex::test::ProcessResult result = tarnex::test::RunProcess(GAPFINDER_EXE, args, options);
+    return {result.exit_code, result.out};
 }
 
 class GapfinderTest : public ::testing::Test {

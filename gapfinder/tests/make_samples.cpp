@@ -1,15 +1,15 @@
 // Writes the small sample HAR files bundled in data/ (the quick-start demo runs Gapfinder on them) and
 // the seed files of the HAR reading fuzz target. Run once: make_samples DATA_FOLDER SEED_FOLDER.
-#include <cstdio>
-#include <filesystem>
-#include <string>
-#include <vector>
-
-#include "har_fixture.hpp"
 #include "harlib/har_bookkeeping.hpp"
 #include "harlib/har_write.hpp"
 #include "harlib/re_details.hpp"
 #include "harlib/tarnex_settings.hpp"
+#include "test_support/har_fixture.hpp"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -1,13 +1,12 @@
 // Reading HAR files built byte by byte by the test-side fixture builder.
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <limits>
-
 #include "harlib/har_read.hpp"
 #include "harlib/memory_status.hpp"
-#include "har_test_util.hpp"
 #include "harlib/re_details.hpp"
+#include "test_support/har_test_util.hpp"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
 
 namespace har {
 namespace {

@@ -3,7 +3,7 @@
 #include "harlib/checked_memory.hpp"
 #include "harlib/har_read.hpp"
 #include "harlib/har_read_v3.hpp"
-#include "v3_fixture.hpp"
+#include "test_support/v3_fixture.hpp"
 
 #include <atomic>
 #include <filesystem>

@@ -1,22 +1,20 @@
 // Writing HAR files: the records as laid out on disk (checked by the test-side record splitter), the
 // choice of storage, the bookkeeping headers, name checks, round trips, and writes that fail part way.
-#include <gtest/gtest.h>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
-#include <cstdlib>
-#include <filesystem>
-
 #include "harlib/har_bookkeeping.hpp"
 #include "harlib/har_read.hpp"
-#include "har_test_util.hpp"
 #include "harlib/har_write.hpp"
 #include "harlib/re_details.hpp"
 #include "harlib/tarnex_settings.hpp"
 #include "harlib/time_text.hpp"
+#include "test_support/har_test_util.hpp"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace har {
 namespace {

@@ -2,6 +2,8 @@
 // Test-side builders of record files. The framings are laid out here by hand from the byte rules,
 // independently of the library's writer, so that a fault shared by its reader and writer shows.
 
+#include "test_support/temp_folder.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -91,26 +93,8 @@ inline Bytes File(bool fujitsu, std::initializer_list<Bytes> records) {
     return out;
 }
 
-// A fresh folder removed with its contents at the end of the test.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "harlib-test-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string file(std::string_view name) const { return (path_ / name).string(); }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
+// The shared temporary folder, removed with its contents at the end of the test.
+using TempDir = tarnex::test::TempFolder;
 
 inline std::string WriteFile(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

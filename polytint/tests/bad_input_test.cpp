@@ -46,13 +46,13 @@ TEST(BadInput, MapFiles) {
         folder.Write("m.MIF", c.mif);
         tmap map;
         std::string message;
-        const bool ok = LoadMapFiles(folder.Path("m.MIF"), map, message);
+        const bool ok = LoadMapFiles(folder.file("m.MIF"), map, message);
         EXPECT_EQ(ok, c.message.empty()) << c.name;
         if (c.message.rfind("Blank", 0) == 0) {
-            EXPECT_EQ(message.rfind("Blank line in file " + folder.Path("m.MID"), 0), 0u)
+            EXPECT_EQ(message.rfind("Blank line in file " + folder.file("m.MID"), 0), 0u)
                 << c.name << message;
         } else if (!ok) {
-            EXPECT_EQ(message, "Error reading file " + folder.Path("m.MIF") + c.message) << c.name;
+            EXPECT_EQ(message, "Error reading file " + folder.file("m.MIF") + c.message) << c.name;
         }
     }
 }
@@ -72,10 +72,10 @@ TEST(BadInput, CentreScoreAndOptionFiles) {
     std::erase(ctr, '\n');
     folder.Write("m.CTR", "\x01\x02\xFF" + ctr + "\n\n");
     std::string message;
-    EXPECT_THROW((void)ReadCentres(folder.Path("m.MIF"), map, message), FatalErrorException);
+    EXPECT_THROW((void)ReadCentres(folder.file("m.MIF"), map, message), FatalErrorException);
     // A truncated one is replaced by computed centres.
     folder.Write("m.CTR", "1.0000  1.00");
-    EXPECT_TRUE(ReadCentres(folder.Path("m.MIF"), map, message));
+    EXPECT_TRUE(ReadCentres(folder.file("m.MIF"), map, message));
     EXPECT_EQ(folder.Read("m.CTR"), "0.5000  0.5000\r\n0.5000  0.5000\r\n");
 
     EXPECT_FALSE(ReadScoresText(Binary(), "s.txt", map, message));

@@ -17,7 +17,7 @@ class CentresTest : public ::testing::Test {
                               "5\r\n146 -35\r\n146 -34\r\n147 -34\r\n147 -35\r\n146 -35\r\n");
         map = tmap{};
         std::string message;
-        ASSERT_TRUE(LoadMapFiles(folder.Path("m.MIF"), map, message)) << message;
+        ASSERT_TRUE(LoadMapFiles(folder.file("m.MIF"), map, message)) << message;
     }
     tmappoint Label(int region) const { return map.region(region).polys[0].showcentroid; }
 
@@ -27,10 +27,10 @@ class CentresTest : public ::testing::Test {
 
 TEST_F(CentresTest, WritesComputedCentresWithFourDecimals) {
     std::string message;
-    ASSERT_TRUE(WriteCentres(folder.Path("m.MIF"), map, message));
+    ASSERT_TRUE(WriteCentres(folder.file("m.MIF"), map, message));
     EXPECT_EQ(folder.Read("m.CTR"), "1.0000  1.0000\r\n146.5000  -34.5000\r\n");
-    EXPECT_EQ(CountLineFeeds(folder.Path("m.CTR")), 2);
-    EXPECT_EQ(CountLineFeeds(folder.Path("absent.CTR")), -1);
+    EXPECT_EQ(CountLineFeeds(folder.file("m.CTR")), 2);
+    EXPECT_EQ(CountLineFeeds(folder.file("absent.CTR")), -1);
 }
 
 TEST_F(CentresTest, ReadsHandEditedFiles) {
@@ -55,7 +55,7 @@ TEST_F(CentresTest, ReadsHandEditedFiles) {
         SetUp();
         folder.Write("m.CTR", c.ctr);
         std::string message;
-        ASSERT_TRUE(ReadCentres(folder.Path("m.MIF"), map, message)) << c.name;
+        ASSERT_TRUE(ReadCentres(folder.file("m.MIF"), map, message)) << c.name;
         EXPECT_EQ(Label(1), c.first) << c.name;
         EXPECT_EQ(Label(2), c.second) << c.name;
         EXPECT_EQ(folder.Read("m.CTR") != c.ctr, c.rewritten) << c.name;
@@ -66,10 +66,10 @@ TEST_F(CentresTest, AnUnreadableNumberIsFatal) {
     folder.Write("m.CTR", "1  1\r\nabc  2\r\n");
     std::string message;
     try {
-        (void)ReadCentres(folder.Path("m.MIF"), map, message);
+        (void)ReadCentres(folder.file("m.MIF"), map, message);
         FAIL() << "no fatal error";
     } catch (const FatalErrorException& e) {
-        EXPECT_EQ(std::string(e.what()), "Error reading line 2 of file " + folder.Path("m.CTR"));
+        EXPECT_EQ(std::string(e.what()), "Error reading line 2 of file " + folder.file("m.CTR"));
     }
 }
 

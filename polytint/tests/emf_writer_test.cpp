@@ -72,7 +72,7 @@ TEST(EmfWriter, HeaderAndRecordsAreConsistent) {
     RenderState state;
     const Picture picture = SamplePicture(state);
     std::string message;
-    ASSERT_TRUE(WriteEmfFile(picture, folder.Path("map.EMF"), message)) << message;
+    ASSERT_TRUE(WriteEmfFile(picture, folder.file("map.EMF"), message)) << message;
     const std::string bytes = folder.Read("map.EMF");
     ASSERT_GE(bytes.size(), 88u);
     EXPECT_EQ(U32(bytes, 0), 1u);           // EMR_HEADER
@@ -106,8 +106,8 @@ TEST(EmfWriter, SamePictureSameBytes) {
     RenderState state;
     const Picture picture = SamplePicture(state);
     std::string message;
-    ASSERT_TRUE(WriteEmfFile(picture, folder.Path("a.EMF"), message)) << message;
-    ASSERT_TRUE(WriteEmfFile(picture, folder.Path("a_much_longer_name_for_the_second_picture.EMF"), message))
+    ASSERT_TRUE(WriteEmfFile(picture, folder.file("a.EMF"), message)) << message;
+    ASSERT_TRUE(WriteEmfFile(picture, folder.file("a_much_longer_name_for_the_second_picture.EMF"), message))
         << message;
     const std::string first = folder.Read("a.EMF");
     EXPECT_EQ(first, folder.Read("a_much_longer_name_for_the_second_picture.EMF"));
@@ -124,9 +124,9 @@ TEST(EmfWriter, AnIndependentReaderSeesThePicture) {
     RenderState state;
     const Picture picture = SamplePicture(state);
     std::string message;
-    ASSERT_TRUE(WriteEmfFile(picture, folder.Path("map.EMF"), message)) << message;
-    const std::string command = std::string(EMF2SVG_PROGRAM) + " -i '" + folder.Path("map.EMF") + "' -o '" +
-                                folder.Path("map.svg") + "' 2>/dev/null";
+    ASSERT_TRUE(WriteEmfFile(picture, folder.file("map.EMF"), message)) << message;
+    const std::string command = std::string(EMF2SVG_PROGRAM) + " -i '" + folder.file("map.EMF") + "' -o '" +
+                                folder.file("map.svg") + "' 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::string svg = folder.Read("map.svg");
     // The reader sizes the picture from the inclusive bounds.
@@ -153,8 +153,8 @@ TEST(EmfWriter, AFailedWriteKeepsTheOldFile) {
     RenderState state;
     const Picture picture = SamplePicture(state);
     std::string message;
-    EXPECT_FALSE(WriteEmfFile(picture, folder.Path("missing/map.EMF"), message));
-    EXPECT_EQ(message, "Cannot write file " + folder.Path("missing/map.EMF"));
+    EXPECT_FALSE(WriteEmfFile(picture, folder.file("missing/map.EMF"), message));
+    EXPECT_EQ(message, "Cannot write file " + folder.file("missing/map.EMF"));
 }
 
 } // namespace

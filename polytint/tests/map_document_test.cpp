@@ -17,11 +17,11 @@ TEST(MapDocument, LoadingResetsOptionsAndWritesCompanionFiles) {
     MapDocument document;
     ASSERT_TRUE(document.options.SetOptionFromText(document.options.FindOption("ShowLegend"), "False"));
     std::string message;
-    ASSERT_TRUE(LoadMapIntoDocument(document, folder.Path("a.MIF"), nullptr, message)) << message;
+    ASSERT_TRUE(LoadMapIntoDocument(document, folder.file("a.MIF"), nullptr, message)) << message;
     EXPECT_EQ(document.options.live.FontSize, 12);
     EXPECT_TRUE(document.options.live.ShowLegend); // reset to its default first
     EXPECT_TRUE(document.MapLoaded);
-    EXPECT_EQ(document.MapFileName, folder.Path("a.MIF"));
+    EXPECT_EQ(document.MapFileName, folder.file("a.MIF"));
     EXPECT_EQ(folder.Read("a.CTR"), "1.0000  1.0000\r\n");
     const std::string opt = folder.Read("a.OPT");
     EXPECT_EQ(std::count(opt.begin(), opt.end(), '\n'), 36);
@@ -41,24 +41,24 @@ TEST(MapDocument, AFailedLoadKeepsTheMapButNotTheOptions) {
     folder.Write("bad.OPT", "FontSize 9\r\n");
     MapDocument document;
     std::string message;
-    ASSERT_TRUE(LoadMapIntoDocument(document, folder.Path("good.MIF"), nullptr, message));
+    ASSERT_TRUE(LoadMapIntoDocument(document, folder.file("good.MIF"), nullptr, message));
 
-    EXPECT_FALSE(LoadMapIntoDocument(document, folder.Path("bad.MIF"), nullptr, message));
-    EXPECT_EQ(message, "Error reading file " + folder.Path("bad.MIF") +
+    EXPECT_FALSE(LoadMapIntoDocument(document, folder.file("bad.MIF"), nullptr, message));
+    EXPECT_EQ(message, "Error reading file " + folder.file("bad.MIF") +
                            " near line 2\r\nwhile expecting to read NumPoint line");
-    EXPECT_EQ(document.MapFileName, folder.Path("good.MIF"));
+    EXPECT_EQ(document.MapFileName, folder.file("good.MIF"));
     EXPECT_EQ(document.AMap.numregion(), 1);
     EXPECT_EQ(document.options.live.FontSize, 9); // the new map's options are already in force
     EXPECT_FALSE(folder.Exists("bad.CTR"));
 
-    EXPECT_FALSE(LoadMapIntoDocument(document, folder.Path("none.MIF"), nullptr, message));
-    EXPECT_EQ(message, "Cannot locate file\r\n" + folder.Path("none.MID"));
+    EXPECT_FALSE(LoadMapIntoDocument(document, folder.file("none.MIF"), nullptr, message));
+    EXPECT_EQ(message, "Cannot locate file\r\n" + folder.file("none.MID"));
     EXPECT_EQ(document.options.live.FontSize, 9); // nothing happens before both files are found
 
     folder.Write("good.CTR", "x  1\r\n");
-    EXPECT_THROW((void)LoadMapIntoDocument(document, folder.Path("good.MIF"), nullptr, message),
+    EXPECT_THROW((void)LoadMapIntoDocument(document, folder.file("good.MIF"), nullptr, message),
                  FatalErrorException);
-    EXPECT_EQ(document.MapFileName, folder.Path("good.MIF"));
+    EXPECT_EQ(document.MapFileName, folder.file("good.MIF"));
 }
 
 TEST(MapDocument, ScoresNeedAReadableFile) {
@@ -67,7 +67,7 @@ TEST(MapDocument, ScoresNeedAReadableFile) {
     folder.Write("a.MIF", std::string(kMif) + kMif);
     MapDocument document;
     std::string message;
-    ASSERT_TRUE(LoadMapIntoDocument(document, folder.Path("a.MIF"), nullptr, message));
+    ASSERT_TRUE(LoadMapIntoDocument(document, folder.file("a.MIF"), nullptr, message));
     EXPECT_TRUE(LoadScoresIntoDocument(document, folder.Write("s.txt", "2\r\n1\r\n"), message));
     EXPECT_TRUE(document.AMap.HasScores);
     EXPECT_EQ(document.AMap.region(1).Rank, 2);

@@ -188,16 +188,16 @@ TEST(MapFiles, LoadPrepareSaveAndReadBack) {
     tmap map;
     std::string message;
     // The extension of the given name does not matter, nor the letter case of the files'.
-    ASSERT_TRUE(LoadMapFiles(folder.Path("m.whatever"), map, message)) << message;
+    ASSERT_TRUE(LoadMapFiles(folder.file("m.whatever"), map, message)) << message;
     EXPECT_DOUBLE_EQ(map.region(1).polys[0].PolArea, 3.87655);
-    ASSERT_TRUE(SaveMapFiles(folder.Path("copy.MIF"), map, message)) << message;
+    ASSERT_TRUE(SaveMapFiles(folder.file("copy.MIF"), map, message)) << message;
     EXPECT_EQ(folder.Read("copy.MID"), "\"North\"\r\n\"South\"\r\n");
     EXPECT_EQ(folder.Read("copy.MIF"),
               "Version 300\r\nData\r\n\r\nREGION 1\r\n5\r\n0.123 0.000\r\n0.000 2.000\r\n"
               "2.000 2.000\r\n2.000 0.000\r\n0.123 0.000\r\n    Brush (2,255,255)\r\n"
               "REGION 1\r\n0\r\n");
     tmap again;
-    ASSERT_TRUE(LoadMapFiles(folder.Path("copy"), again, message)) << message;
+    ASSERT_TRUE(LoadMapFiles(folder.file("copy"), again, message)) << message;
     ASSERT_EQ(again.numregion(), 2);
     EXPECT_EQ(again.region(1).polys[0].points, (pointArr{{0.123, 0}, {0, 2}, {2, 2}, {2, 0}, {0.123, 0}}));
     EXPECT_EQ(again.region(2).polys[0].numpoint(), 0);
@@ -207,14 +207,14 @@ TEST(MapFiles, MissingFilesAndReadErrors) {
     TempFolder folder;
     tmap map;
     std::string message;
-    EXPECT_FALSE(LoadMapFiles(folder.Path("none.MIF"), map, message));
-    EXPECT_EQ(message, "Cannot locate file: " + folder.Path("none.MID"));
+    EXPECT_FALSE(LoadMapFiles(folder.file("none.MIF"), map, message));
+    EXPECT_EQ(message, "Cannot locate file: " + folder.file("none.MID"));
     folder.Write("half.MID", "A\r\n");
-    EXPECT_FALSE(LoadMapFiles(folder.Path("half.MIF"), map, message));
-    EXPECT_EQ(message, "Cannot locate file: " + folder.Path("half.MIF"));
-    EXPECT_FALSE(ReadMifFile(folder.Path("absent.MIF"), map, message));
+    EXPECT_FALSE(LoadMapFiles(folder.file("half.MIF"), map, message));
+    EXPECT_EQ(message, "Cannot locate file: " + folder.file("half.MIF"));
+    EXPECT_FALSE(ReadMifFile(folder.file("absent.MIF"), map, message));
     EXPECT_EQ(message,
-              "Error reading file " + folder.Path("absent.MIF") + " near line 0\r\nwhile expecting to read ");
+              "Error reading file " + folder.file("absent.MIF") + " near line 0\r\nwhile expecting to read ");
 }
 
 TEST(MapFiles, TheBundledWorldMapLoads) {
@@ -237,7 +237,7 @@ TEST(MapFiles, ThousandsOfRegionsLoad) {
     folder.Write("grid.MID", grid.mid);
     tmap map;
     std::string message;
-    ASSERT_TRUE(LoadMapFiles(folder.Path("grid.MIF"), map, message)) << message;
+    ASSERT_TRUE(LoadMapFiles(folder.file("grid.MIF"), map, message)) << message;
     EXPECT_EQ(map.numregion(), 5000);
     EXPECT_EQ(map.nMapPoints, 25000);
     EXPECT_EQ(map.ExtentX, 100);

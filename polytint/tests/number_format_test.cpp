@@ -94,7 +94,7 @@ TEST(SettingsFile, ReadsBooleansFromItsSection) {
     InitProcessNumberFormat();
     EXPECT_EQ(ProcessDecimalSeparator(), '.');
 
-    ::setenv("TARNEX_CONFIG", folder.Path("absent.ini").c_str(), 1);
+    ::setenv("TARNEX_CONFIG", folder.file("absent.ini").c_str(), 1);
     EXPECT_EQ(ReadTarnexSetting("ForceDecimalPoint"), std::nullopt);
     ::unsetenv("TARNEX_CONFIG");
     ::unsetenv("LC_ALL");

@@ -117,7 +117,7 @@ TEST(OptFile, ReadsLinesAndReportsIgnoredOnes) {
 
     test::TempFolder folder;
     std::string message;
-    ASSERT_TRUE(WriteOptFile(folder.Path("m.MIF"), options, message));
+    ASSERT_TRUE(WriteOptFile(folder.file("m.MIF"), options, message));
     const std::string written = folder.Read("m.OPT");
     EXPECT_EQ(CountLines(written), 36);
     EXPECT_NE(written.find("\r\nFontSize 25  ! Font Size (4..10) [Integer]\r\n"), std::string::npos);
@@ -129,11 +129,11 @@ TEST(OptFile, TitleRoundTripLosesBlanksAndComments) {
     EmfOptions options;
     ASSERT_TRUE(options.SetOptionFromText(options.FindOption("Title"), "Growth ! 2024"));
     std::string message;
-    ASSERT_TRUE(WriteOptFile(folder.Path("m.MIF"), options, message));
+    ASSERT_TRUE(WriteOptFile(folder.file("m.MIF"), options, message));
     EmfOptions again;
-    ASSERT_TRUE(ReadOptFile(folder.Path("m.mif"), again, nullptr, message));
+    ASSERT_TRUE(ReadOptFile(folder.file("m.mif"), again, nullptr, message));
     EXPECT_EQ(again.live.Title, "Growth");
-    EXPECT_FALSE(ReadOptFile(folder.Path("absent.MIF"), again, nullptr, message));
+    EXPECT_FALSE(ReadOptFile(folder.file("absent.MIF"), again, nullptr, message));
 }
 
 } // namespace

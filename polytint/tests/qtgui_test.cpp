@@ -45,10 +45,10 @@ TEST_F(QtGuiTest, PlaybackFillsPolygonsAndWritesBitmaps) {
 
     test::TempFolder folder;
     std::string message;
-    ASSERT_TRUE(SaveBmpFile(image, folder.Path("map.BMP"), message)) << message;
+    ASSERT_TRUE(SaveBmpFile(image, folder.file("map.BMP"), message)) << message;
     EXPECT_EQ(folder.Read("map.BMP").substr(0, 2), "BM");
-    EXPECT_FALSE(SaveBmpFile(image, folder.Path("missing/map.BMP"), message));
-    EXPECT_EQ(message, "Cannot write file " + folder.Path("missing/map.BMP"));
+    EXPECT_FALSE(SaveBmpFile(image, folder.file("missing/map.BMP"), message));
+    EXPECT_EQ(message, "Cannot write file " + folder.file("missing/map.BMP"));
 
     Picture huge;
     huge.width = 100000;

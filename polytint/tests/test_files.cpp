@@ -1,41 +1,6 @@
 #include "test_files.hpp"
 
-#include <fstream>
-#include <iterator>
-#include <random>
-
 namespace polytint::test {
-
-TempFolder::TempFolder() {
-    std::random_device seed;
-    root_ = std::filesystem::temp_directory_path() / ("polytint-test-" + std::to_string(seed()));
-    std::filesystem::create_directories(root_);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-}
-
-std::string TempFolder::Path(std::string_view name) const {
-    return (root_ / name).string();
-}
-
-std::string TempFolder::Write(std::string_view name, std::string_view contents) const {
-    const std::string path = Path(name);
-    std::ofstream(path, std::ios::binary)
-        .write(contents.data(), static_cast<std::streamsize>(contents.size()));
-    return path;
-}
-
-std::string TempFolder::Read(std::string_view name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-bool TempFolder::Exists(std::string_view name) const {
-    return std::filesystem::exists(Path(name));
-}
 
 MapTexts GridMap(int columns, int rows) {
     MapTexts texts;

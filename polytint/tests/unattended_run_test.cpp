@@ -15,7 +15,7 @@ class UnattendedRunTest : public ::testing::Test {
     void SetUp() override {
         test::EnsureGuiApplication();
         for (const char* name : {"world.MIF", "world.MID", "world-gdp.txt"})
-            std::filesystem::copy_file(std::string(POLYTINT_DATA_DIR) + "/" + name, folder.Path(name));
+            std::filesystem::copy_file(std::string(POLYTINT_DATA_DIR) + "/" + name, folder.file(name));
     }
     int Run(std::vector<std::string> args) {
         out.str("");
@@ -31,8 +31,8 @@ class UnattendedRunTest : public ::testing::Test {
 TEST_F(UnattendedRunTest, WritesThePictureAndTheMapsCompanionFiles) {
     // The extensions are replaced: scores from .txt, the picture to .EMF.
     folder.Write("world-gdp.csv", "not used");
-    EXPECT_EQ(Run({folder.Path("world.MIF"), folder.Path("world-gdp.csv"), folder.Path("out.png"), "--bmp",
-                   folder.Path("out.bmp")}),
+    EXPECT_EQ(Run({folder.file("world.MIF"), folder.file("world-gdp.csv"), folder.file("out.png"), "--bmp",
+                   folder.file("out.bmp")}),
               0)
         << err.str();
     EXPECT_EQ(err.str(), "");
@@ -48,7 +48,7 @@ TEST_F(UnattendedRunTest, WritesThePictureAndTheMapsCompanionFiles) {
 
 TEST_F(UnattendedRunTest, RelativeNamesUseTheCurrentFolder) {
     const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder.Path(""));
+    std::filesystem::current_path(folder.file(""));
     const int code = Run({"world", "world-gdp", "pictures-out"});
     std::filesystem::current_path(previous);
     EXPECT_EQ(code, 0) << err.str();
@@ -59,18 +59,18 @@ TEST_F(UnattendedRunTest, FailuresGiveExitCodeOne) {
     EXPECT_EQ(Run({}), 1);
     EXPECT_EQ(err.str(), "Usage: polytint MAP [SCORES [PICTURE]] [--bmp FILE]\n");
 
-    EXPECT_EQ(Run({folder.Path("nomap.MIF"), folder.Path("s"), folder.Path("o")}), 1);
-    EXPECT_EQ(err.str(), "Cannot locate file\n" + folder.Path("nomap.MID") + "\n");
+    EXPECT_EQ(Run({folder.file("nomap.MIF"), folder.file("s"), folder.file("o")}), 1);
+    EXPECT_EQ(err.str(), "Cannot locate file\n" + folder.file("nomap.MID") + "\n");
     EXPECT_FALSE(folder.Exists("o.EMF"));
 
     // Unreadable scores: reported, and the unshaded picture is still written.
     folder.Write("bad.txt", "1\r\nabc\r\n");
-    EXPECT_EQ(Run({folder.Path("world.MIF"), folder.Path("bad.txt"), folder.Path("o")}), 1);
-    EXPECT_EQ(err.str(), "Could not read data near line 2 of scores file " + folder.Path("bad.txt") + "\n");
+    EXPECT_EQ(Run({folder.file("world.MIF"), folder.file("bad.txt"), folder.file("o")}), 1);
+    EXPECT_EQ(err.str(), "Could not read data near line 2 of scores file " + folder.file("bad.txt") + "\n");
     EXPECT_TRUE(folder.Exists("o.EMF"));
 
-    EXPECT_EQ(Run({folder.Path("world.MIF"), folder.Path("world-gdp.txt"), folder.Path("missing/o")}), 1);
-    EXPECT_EQ(err.str(), "Cannot write file " + folder.Path("missing/o.EMF") + "\n");
+    EXPECT_EQ(Run({folder.file("world.MIF"), folder.file("world-gdp.txt"), folder.file("missing/o")}), 1);
+    EXPECT_EQ(err.str(), "Cannot write file " + folder.file("missing/o.EMF") + "\n");
 }
 
 TEST_F(UnattendedRunTest, AnUnreadableCentreFileEndsTheRun) {
@@ -78,14 +78,14 @@ TEST_F(UnattendedRunTest, AnUnreadableCentreFileEndsTheRun) {
     for (int i = 0; i < 177; ++i)
         ctr += i == 4 ? "x  1\r\n" : "1  1\r\n";
     folder.Write("world.CTR", ctr);
-    EXPECT_EQ(Run({folder.Path("world.MIF"), folder.Path("world-gdp.txt"), folder.Path("o")}), 1);
-    EXPECT_EQ(out.str(), "Error: Error reading line 5 of file " + folder.Path("world.CTR") + "\n");
+    EXPECT_EQ(Run({folder.file("world.MIF"), folder.file("world-gdp.txt"), folder.file("o")}), 1);
+    EXPECT_EQ(out.str(), "Error: Error reading line 5 of file " + folder.file("world.CTR") + "\n");
     EXPECT_FALSE(folder.Exists("o.EMF"));
 }
 
 TEST_F(UnattendedRunTest, OptionsFileLinesAreAppliedAndReported) {
     folder.Write("world.OPT", "FontSize 12x\r\nShowLegend False\r\n");
-    EXPECT_EQ(Run({folder.Path("world.MIF")}), 0);
+    EXPECT_EQ(Run({folder.file("world.MIF")}), 0);
     EXPECT_EQ(out.str(), "Ignored undecipherable option: \"FontSize 12x\"\n");
     EXPECT_NE(folder.Read("world.OPT").find("ShowLegend False  !"), std::string::npos);
 }
@@ -98,9 +98,9 @@ TEST_F(UnattendedRunTest, ThousandsOfRegionsRenderAndWrite) {
     for (int i = 0; i < 4000; ++i)
         scores += std::to_string(i % 97) + "\r\n";
     folder.Write("grid.txt", scores);
-    EXPECT_EQ(Run({folder.Path("grid.MIF"), folder.Path("grid.txt"), folder.Path("grid.EMF")}), 0)
+    EXPECT_EQ(Run({folder.file("grid.MIF"), folder.file("grid.txt"), folder.file("grid.EMF")}), 0)
         << err.str();
-    EXPECT_GT(std::filesystem::file_size(folder.Path("grid.EMF")), 4000u * 20);
+    EXPECT_GT(std::filesystem::file_size(folder.file("grid.EMF")), 4000u * 20);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // Zonelist on a table of cases, each run twice: as the real program in its own process (what a batch
 // file sees: standard output, standard error, exit code) and through Run in this process. Every case
 // also checks what is left on disk: the text file, an earlier file left as it was, no stray files.
-#include "v3_fixture.hpp"
+#include "test_support/process.hpp"
+#include "test_support/v3_fixture.hpp"
 #include "zonelist.hpp"
 
 #include <atomic>
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <set>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -337,31 +337,9 @@ Outcome RunInProcess(const std::vector<std::string>& args) {
     return o;
 }
 
-Outcome RunProcess(const std::vector<std::string>& args, const fs::path& capture_dir) {
-    const fs::path out_path = capture_dir / "stdout.txt";
-    const fs::path err_path = capture_dir / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> all = {ZONELIST_EXE};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    Outcome o;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, ZONELIST_EXE, &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) o.code = WEXITSTATUS(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    o.out = ReadAll(out_path);
-    o.err = ReadAll(err_path);
-    fs::remove(out_path);
-    fs::remove(err_path);
-    return o;
+Outcome RunProcess(const std::vector<std::string>& args) {
+    const tarnex::test::ProcessResult result = tarnex::test::RunProcess(ZONELIST_EXE, args);
+    return {result.exit_code, result.out, result.err};
 }
 
 std::set<std::string> FilesIn(const fs::path& dir) {
@@ -387,7 +365,7 @@ TEST_P(ZonelistCases, OutputFilesAndExitCode) {
     std::vector<std::string> args;
     for (const auto& a : c.args)
         args.push_back(Expand(a, dir));
-    const Outcome o = as_process ? RunProcess(args, root) : RunInProcess(args);
+    const Outcome o = as_process ? RunProcess(args) : RunInProcess(args);
 
     EXPECT_EQ(o.code, c.code);
     EXPECT_EQ(o.out, Expand(c.out, dir));

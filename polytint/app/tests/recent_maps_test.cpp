@@ -1,10 +1,10 @@
 #include "ini_file.hpp"
 #include "recent_maps.hpp"
-
-#include <gtest/gtest.h>
+#include "test_support/temp_folder.hpp"
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -14,20 +14,12 @@ namespace fs = std::filesystem;
 
 class RecentMapsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("polytint-mru-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-        ini_ = (root_ / "Polytintf.Ini").string();
-    }
-    void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { ini_ = (root_ / "Polytintf.Ini").string(); }
 
-    std::string MakeFile(const std::string& name) {
-        const auto path = (root_ / name).string();
-        std::ofstream(path) << "x";
-        return path;
+  std::string MakeFile(const std::string& name) {
+      const auto path = (root_ / name).string();
+      std::ofstream(path) << "x";
+      return path;
     }
     void WriteIni(const std::string& text) { std::ofstream(ini_, std::ios::binary) << text; }
     std::string ReadIni() const {
@@ -43,7 +35,8 @@ protected:
         return shown;
     }
 
-    fs::path root_;
+    tarnex::test::TempFolder folder_{"polytint-mru"};
+    fs::path root_ = folder_.path();
     std::string ini_;
 };
 

@@ -16,7 +16,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // The data bytes of one record, appended field by field in little-endian order.
 class Rec {
-public:
+  public:
     Rec& raw(std::string_view text) {
         bytes_.insert(bytes_.end(), text.begin(), text.end());
         return *this;
@@ -27,12 +27,14 @@ public:
     }
     // `text` cut or blank-padded to `width` bytes.
     Rec& str(std::string_view text, std::size_t width) {
-        for (std::size_t i = 0; i < width; ++i) bytes_.push_back(i < text.size() ? std::uint8_t(text[i]) : ' ');
+        for (std::size_t i = 0; i < width; ++i)
+            bytes_.push_back(i < text.size() ? std::uint8_t(text[i]) : ' ');
         return *this;
     }
     Rec& i32(std::int32_t value) { return le(std::uint32_t(value), 4); }
     Rec& i32s(std::initializer_list<std::int32_t> values) {
-        for (auto v : values) i32(v);
+        for (auto v : values)
+            i32(v);
         return *this;
     }
     Rec& i64(std::int64_t value) { return le(std::uint64_t(value), 8); }
@@ -53,9 +55,10 @@ public:
     }
     const Bytes& bytes() const { return bytes_; }
 
-private:
+  private:
     Rec& le(std::uint64_t value, int width) {
-        for (int i = 0; i < width; ++i) bytes_.push_back(std::uint8_t(value >> (8 * i)));
+        for (int i = 0; i < width; ++i)
+            bytes_.push_back(std::uint8_t(value >> (8 * i)));
         return *this;
     }
     Bytes bytes_;
@@ -64,15 +67,17 @@ private:
 // Old Lahey length marker of `value`: low 6 bits over a 2-bit extra-byte count, then the rest LE.
 inline Bytes LaheyMarker(std::uint32_t value) {
     int extra = 0;
-    while (extra < 3 && (value / 64) >= (std::uint64_t{1} << (8 * extra))) ++extra;
+    while (extra < 3 && (value / 64) >= (std::uint64_t{1} << (8 * extra)))
+        ++extra;
     Bytes out{std::uint8_t(((value % 64) << 2) | std::uint32_t(extra))};
-    for (int i = 0; i < extra; ++i) out.push_back(std::uint8_t((value / 64) >> (8 * i)));
+    for (int i = 0; i < extra; ++i)
+        out.push_back(std::uint8_t((value / 64) >> (8 * i)));
     return out;
 }
 
 // A whole record file: a list of records framed in one flavour.
 class File {
-public:
+  public:
     explicit File(bool fujitsu) : fujitsu_(fujitsu) {}
     File& add(const Rec& rec) { return add(rec.bytes()); }
     File& add(const Bytes& data) {
@@ -110,14 +115,16 @@ public:
                std::initializer_list<std::int32_t> ints) {
         Rec r;
         r.blanks().str(type, 2).str(storage, 4).str(long_name, 70);
-        for (auto v : ints) r.i32(v);
+        for (auto v : ints)
+            r.i32(v);
         return add(r);
     }
     // A string array in one record.
     File& strings(const std::vector<std::string>& items, std::size_t width) {
         Rec r;
         r.blanks().i32s({1, std::int32_t(items.size()), std::int32_t(items.size())});
-        for (const auto& s : items) r.str(s, width);
+        for (const auto& s : items)
+            r.str(s, width);
         return add(r);
     }
     File& header1C(std::string_view header, std::string_view long_name, const std::vector<std::string>& items,
@@ -131,31 +138,35 @@ public:
         name(header).desc("2I", "FULL", "ints", {2, dim1, dim2});
         Rec r;
         r.blanks().i32s({1, dim1, dim2, 1, dim1, 1, dim2});
-        for (auto v : values) r.i32(v);
+        for (auto v : values)
+            r.i32(v);
         return add(r);
     }
     // An RL header stored FULL in one block; `sizes` are dimensions 1..n.
     File& headerRLFull(std::string_view header, const std::vector<std::int32_t>& sizes,
                        const std::vector<float>& values, std::string_view type = "RL") {
         std::int32_t d[7] = {1, 1, 1, 1, 1, 1, 1};
-        for (std::size_t k = 0; k < sizes.size(); ++k) d[k] = sizes[k];
+        for (std::size_t k = 0; k < sizes.size(); ++k)
+            d[k] = sizes[k];
         name(header).desc(type, "FULL", "real array", {7, d[0], d[1], d[2], d[3], d[4], d[5], d[6]});
         add(Rec().blanks().i32s({3, 7, d[0], d[1], d[2], d[3], d[4], d[5], d[6]}));
         add(Rec().blanks().i32s({2, 1, d[0], 1, d[1], 1, d[2], 1, d[3], 1, d[4], 1, d[5], 1, d[6]}));
         Rec data;
         data.blanks().i32(1);
-        for (float v : values) data.f32(v);
+        for (float v : values)
+            data.f32(v);
         return add(data);
     }
 
     // An RL header stored FULL in one block, with the description's long name "real array".
-    File& headRL(std::string_view header, const std::vector<std::int32_t>& sizes, const std::vector<float>& values) {
+    File& headRL(std::string_view header, const std::vector<std::int32_t>& sizes,
+                 const std::vector<float>& values) {
         return headerRLFull(header, sizes, values);
     }
 
     std::size_t size() const { return records_.size(); }
 
-private:
+  private:
     static Bytes Le32(std::uint32_t v) {
         return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
     }
@@ -177,8 +188,8 @@ inline bool SplitRecords(const Bytes& file, bool& fujitsu, std::vector<Bytes>& r
         std::size_t trail = 0;
         if (fujitsu) {
             if (pos + 4 > file.size()) return false;
-            len = std::uint32_t(file[pos]) | std::uint32_t(file[pos + 1]) << 8 | std::uint32_t(file[pos + 2]) << 16 |
-                  std::uint32_t(file[pos + 3]) << 24;
+            len = std::uint32_t(file[pos]) | std::uint32_t(file[pos + 1]) << 8 |
+                  std::uint32_t(file[pos + 2]) << 16 | std::uint32_t(file[pos + 3]) << 24;
             pos += 4;
             trail = 4;
         } else {
@@ -186,7 +197,8 @@ inline bool SplitRecords(const Bytes& file, bool& fujitsu, std::vector<Bytes>& r
             const int extra = b0 & 3;
             if (pos + 1 + std::size_t(extra) > file.size()) return false;
             len = b0 >> 2;
-            for (int i = 0; i < extra; ++i) len += std::uint32_t(file[pos + 1 + std::size_t(i)]) << (6 + 8 * i);
+            for (int i = 0; i < extra; ++i)
+                len += std::uint32_t(file[pos + 1 + std::size_t(i)]) << (6 + 8 * i);
             pos += 1 + std::size_t(extra);
             trail = LaheyMarker(len + 1 + std::uint32_t(extra)).size();
         }

@@ -1,7 +1,7 @@
 #pragma once
 // Test-side writer of V3-layout headers. The library only reads this layout, so every V3 fixture comes
 // from here. Each record is laid out by hand from the format description; nothing is shared with harlib.
-#include "har_fixture.hpp"
+#include "test_support/har_fixture.hpp"
 
 #include <algorithm>
 #include <cstddef>
