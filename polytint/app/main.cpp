@@ -3,6 +3,7 @@
 // `polytint MAP SCORES PICTURE` loads the map, shades it by the scores and writes the picture,
 // reporting to the console.
 #include "command_line_options.hpp"
+#include "headless_messages.hpp"
 #include "number_format.hpp"
 #include "qt_text_measurer.hpp"
 #include "startup.hpp"
@@ -20,6 +21,7 @@ namespace {
 int RunWithoutWindow(int argc, char** argv) {
     // Without a display Qt would abort; fonts only need the offscreen platform.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    polytint::FilterHeadlessNoise();
     QGuiApplication app(argc, argv);
     polytint::InitProcessNumberFormat();
 
