@@ -70,12 +70,15 @@ tarnex::test::ProcessResult RunQuietly(const fs::path& program, const std::strin
     return tarnex::test::RunProcess(program.string(), {argument}, options);
 }
 
-TEST(CommandLine, EveryProgramIsInstalled) {
+TEST(CommandLine, EveryProgramIsInstalledWithItsManualPage) {
     const fs::path bin = InstalledBinFolder();
     ASSERT_FALSE(bin.empty()) << "TARNEX_INSTALL_PREFIX not set";
     const std::set<std::string> installed = InstalledPrograms(bin);
     for (const std::string& name : ExpectedPrograms())
         EXPECT_TRUE(installed.count(name)) << name;
+    // Every installed program has its manual page.
+    for (const std::string& name : installed)
+        EXPECT_TRUE(fs::is_regular_file(bin.parent_path() / "share/man/man1" / (name + ".1.gz"))) << name;
 }
 
 TEST(CommandLine, HelpVersionAndUnknownOptionOnEveryProgram) {
