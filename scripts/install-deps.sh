@@ -12,6 +12,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libuemf-dev fonts-liberation2 libgl-dev
   # Polytint tests: independent EMF reader, SVG rasteriser, a real X server
   emf2svg librsvg2-bin xvfb xauth
+  # Debian package (cpack -G DEB with dpkg-shlibdeps) and its test; manual pages shown with man -l
+  dpkg-dev desktop-file-utils man-db
 )
 
 if [ "$(id -u)" -ne 0 ]; then
