@@ -3,6 +3,7 @@
 #include "har_error.hpp"
 #include "harlib/checked_memory.hpp"
 #include "harlib/header_name.hpp"
+#include "harlib_lock.hpp"
 #include "header_from_numpy.hpp"
 #include "header_object.hpp"
 #include "header_views.hpp"
@@ -27,6 +28,7 @@ py::list ReadHeaders(const std::string& path, const std::optional<std::vector<st
     tarnex_py::FileContents contents;
     {
         py::gil_scoped_release unlocked;
+        const std::lock_guard<std::mutex> one_file_at_a_time(tarnex_py::HarlibMutex());
         contents = tarnex_py::ReadFile(path, wanted);
     }
     py::list headers;

@@ -5,6 +5,7 @@
 #include "harlib/har_write.hpp"
 #include "harlib/header_name.hpp"
 #include "harlib/time_text.hpp"
+#include "harlib_lock.hpp"
 
 #include <algorithm>
 #include <pybind11/pybind11.h>
@@ -75,6 +76,7 @@ void WriteFile(const std::string& path, const std::vector<HeaderObject*>& header
             lent.Lend(*header);
         const std::string time_text = har::LocalDateTimeText();
         py::gil_scoped_release unlocked;
+        const std::lock_guard<std::mutex> one_file_at_a_time(HarlibMutex());
         written = har::WriteHarFile(path, ProgramName, time_text, image);
     }
     ThrowIfFailed(written);

@@ -114,3 +114,22 @@ def test_writing_leaves_the_header_objects_as_they_were(tmp_path):
     tarnex.write(tmp_path / "s.har", [header])
     assert (header.name, header.sets, header.storage) == before
     assert tarnex.read(tmp_path / "s.har")["SPRS"].storage == "SPSE"
+
+
+def test_threads_reading_and_writing_at_once_each_get_their_own_values(tmp_path):
+    from concurrent.futures import ThreadPoolExecutor
+
+    # The strings make one record of 1.6 MB, more than a file's own read buffer hands out.
+    def round_trip(index):
+        values = np.full((300, 200), index, dtype=np.float32)
+        text = np.array([f"{index:040d}"] * 40_000)
+        path = tmp_path / f"thread{index}.har"
+        for _ in range(3):
+            tarnex.write(path, [tarnex.Header("VALS", values), tarnex.Header("TEXT", text)])
+            found = tarnex.read(path)
+            if not (np.array_equal(found["VALS"].array, values) and np.array_equal(found["TEXT"].array, text)):
+                return False
+        return True
+
+    with ThreadPoolExecutor(max_workers=4) as pool:
+        assert all(pool.map(round_trip, range(8)))
