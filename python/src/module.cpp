@@ -61,9 +61,11 @@ Header(name, array, sets=None, long_name="", coefficient="") makes a new header 
 floating-point values (rounded to 32 bits) of up to 7 dimensions, 32-bit integers of one or two
 dimensions, or strings of one dimension. sets: None, or per dimension None or
 (set_name, [element names] or None); real arrays only.)")
-        .def(py::init([](const std::string& name, const py::array& array, const py::object& sets,
+        .def(py::init([](const std::string& name, const py::object& array, const py::object& sets,
                          const std::string& long_name, const std::string& coefficient) {
-                 return HeaderObject(tarnex_py::MakeHeader(name, array, sets, long_name, coefficient));
+                 // Lists, scalars and other array-likes as NumPy makes arrays of them.
+                 const py::array values = py::module_::import("numpy").attr("asarray")(array);
+                 return HeaderObject(tarnex_py::MakeHeader(name, values, sets, long_name, coefficient));
              }),
              "name"_a, "array"_a, "sets"_a = py::none(), "long_name"_a = "", "coefficient"_a = "")
         .def_property_readonly("name", [](const HeaderObject& h) { return tarnex_py::ShortName(h.record()); })

@@ -133,3 +133,8 @@ def test_threads_reading_and_writing_at_once_each_get_their_own_values(tmp_path)
 
     with ThreadPoolExecutor(max_workers=4) as pool:
         assert all(pool.map(round_trip, range(8)))
+
+
+def test_lists_and_scalars_make_headers_as_numpy_makes_arrays_of_them():
+    assert [(h.type, h.shape) for h in (tarnex.Header("INTS", [1, 2, 3]), tarnex.Header("REAL", 2.5),
+                                         tarnex.Header("TEXT", ["a", "bc"]))] == [("2I", (3,)), ("RE", ()), ("1C", (2,))]
