@@ -62,6 +62,10 @@ def write(path, headers, framing="fujitsu", history=()):
         raise ValueError(f"framing must be 'fujitsu' or 'lahey', not {framing!r}")
     if isinstance(headers, Mapping):
         headers = list(headers.values())
+    headers = list(headers)
+    for header in headers:
+        if not isinstance(header, _core.Header):
+            raise TypeError(f"tarnex.write takes Header objects, not {type(header).__name__}")
     if isinstance(history, str):
         history = [history]
-    _core.write(os.fspath(path), list(headers), FRAMINGS[framing], [str(line) for line in history])
+    _core.write(os.fspath(path), headers, FRAMINGS[framing], [str(line) for line in history])

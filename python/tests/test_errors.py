@@ -75,6 +75,11 @@ def test_a_failed_write_names_the_file_and_leaves_the_existing_one(tmp_path):
         tarnex.write(tmp_path / "missing" / "x.har", [tarnex.Header("ABCD", ONES)])
 
 
+def test_only_headers_are_written(tmp_path):
+    with pytest.raises(TypeError, match="tarnex.write takes Header objects, not ndarray"):
+        tarnex.write(tmp_path / "x.har", [ONES])
+
+
 def test_framing_must_be_one_of_the_two():
     with pytest.raises(ValueError, match="framing must be 'fujitsu' or 'lahey'"):
         tarnex.write("unused.har", [], framing="gfortran")
