@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build clang libclang-rt-14-dev gfortran git
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3 python3-numpy
+  # the tarnex Python module and its tests
+  pybind11-dev python3-dev python3-pytest python3-xarray
   # Polytint
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libuemf-dev fonts-liberation2 libgl-dev
   # Polytint tests: independent EMF reader, SVG rasteriser, a real X server
