@@ -147,6 +147,16 @@ int RunCommand(std::string_view command, std::span<const std::string_view> rest,
                                   .type = type}),
                        err);
     }
+    if (command == "to-netcdf") {
+        const Arguments args(rest, {}, {});
+        if (auto code = expect(args, 2)) return *code;
+        return Outcome(ExportNetcdf(args.positional()[0], args.positional()[1]), err);
+    }
+    if (command == "from-netcdf") {
+        const Arguments args(rest, {}, {});
+        if (auto code = expect(args, 2)) return *code;
+        return Outcome(ImportNetcdf(args.positional()[0], args.positional()[1], out), err);
+    }
     return Usage(err, "Unknown command " + std::string(command));
 }
 
