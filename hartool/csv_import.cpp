@@ -60,7 +60,7 @@ har::Result<Table> ReadDimensions(const std::vector<CsvRecord>& records, std::si
             set.name = position_title ? "" : title;
             // A column of positions only (digits) names no elements: element names begin with a letter.
             set.positions = true;
-            for (std::size_t r = 1; r < records.size() && set.positions; ++r)
+            for (std::size_t r = 1; r < records.size() && set.positions && !position_title; ++r)
                 set.positions = ParsePosition(records[r].fields[c]).has_value();
             table.sets.push_back(std::move(set));
         }
@@ -181,7 +181,7 @@ har::Status ImportCsv(const FromCsvOptions& options) {
     if (in.bad()) return har::Status::error("Error reading file " + options.input);
     auto records = ParseCsv(text);
     if (!records) return std::move(records).status();
-    if (records->empty()) return har::Status::error("The CSV file " + options.input + " has no title row");
+    if (records->empty()) return har::Status::error("The CSV file has no title row");
     const std::size_t columns = records->front().fields.size();
     for (const auto& record : *records)
         if (record.fields.size() != columns)

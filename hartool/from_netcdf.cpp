@@ -1,22 +1,20 @@
 // hartool from-netcdf: the variables of a netCDF file as headers of a HAR file.
-#include <netcdf.h>
-
-#include <cctype>
-#include <cmath>
-#include <map>
-#include <optional>
-#include <set>
-
-#include "harlib/header_name.hpp"
-#include "harlib/time_text.hpp"
-
 #include "axis_order.hpp"
 #include "commands.hpp"
+#include "harlib/header_name.hpp"
+#include "harlib/time_text.hpp"
 #include "header_builder.hpp"
 #include "nc_file.hpp"
 #include "netcdf_names.hpp"
 #include "output_replacement.hpp"
 #include "text_encoding.hpp"
+
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <netcdf.h>
+#include <optional>
+#include <set>
 
 namespace hartool {
 namespace {
@@ -83,16 +81,26 @@ bool IsNumeric(nc_type type) {
 // The value netCDF stores where nothing was written, as the variable's type reads it.
 double DefaultFill(nc_type type) {
     switch (type) {
-    case NC_BYTE: return NC_FILL_BYTE;
-    case NC_UBYTE: return NC_FILL_UBYTE;
-    case NC_SHORT: return NC_FILL_SHORT;
-    case NC_USHORT: return NC_FILL_USHORT;
-    case NC_INT: return NC_FILL_INT;
-    case NC_UINT: return NC_FILL_UINT;
-    case NC_INT64: return double(NC_FILL_INT64);
-    case NC_UINT64: return double(NC_FILL_UINT64);
-    case NC_FLOAT: return double(NC_FILL_FLOAT);
-    default: return NC_FILL_DOUBLE;
+    case NC_BYTE:
+        return NC_FILL_BYTE;
+    case NC_UBYTE:
+        return NC_FILL_UBYTE;
+    case NC_SHORT:
+        return NC_FILL_SHORT;
+    case NC_USHORT:
+        return NC_FILL_USHORT;
+    case NC_INT:
+        return NC_FILL_INT;
+    case NC_UINT:
+        return NC_FILL_UINT;
+    case NC_INT64:
+        return double(NC_FILL_INT64);
+    case NC_UINT64:
+        return double(NC_FILL_UINT64);
+    case NC_FLOAT:
+        return double(NC_FILL_FLOAT);
+    default:
+        return NC_FILL_DOUBLE;
     }
 }
 
@@ -110,7 +118,8 @@ class NetcdfImport {
 
     har::Status Run(har::HarFileRec& image) {
         if (auto st = ReadLayout(); !st) return st;
-        if (auto framing = TextAttribute(ncid_, NC_GLOBAL, kHarFraming)) image.IsFujitsu = *framing != "Old Lahey";
+        if (auto framing = TextAttribute(ncid_, NC_GLOBAL, kHarFraming))
+            image.IsFujitsu = *framing != "Old Lahey";
         if (auto st = PutHistory(image); !st) return st;
         std::map<std::string, std::string> taken; // header name -> variable
         for (const auto& variable : variables_) {
@@ -131,9 +140,11 @@ class NetcdfImport {
   private:
     har::Status ReadLayout() {
         int dims = 0, vars = 0, attributes = 0, unlimited = -1;
-        if (auto st = NcStatus(nc_inq(ncid_, &dims, &vars, &attributes, &unlimited), "nc_inq"); !st) return st;
+        if (auto st = NcStatus(nc_inq(ncid_, &dims, &vars, &attributes, &unlimited), "nc_inq"); !st)
+            return st;
         std::vector<int> dimids(std::size_t(std::max(dims, 0)));
-        if (auto st = NcStatus(nc_inq_dimids(ncid_, &dims, dimids.data(), 0), "nc_inq_dimids"); !st) return st;
+        if (auto st = NcStatus(nc_inq_dimids(ncid_, &dims, dimids.data(), 0), "nc_inq_dimids"); !st)
+            return st;
         for (const int dimid : dimids) {
             char name[NC_MAX_NAME + 1] = {};
             std::size_t length = 0;
@@ -147,8 +158,9 @@ class NetcdfImport {
             char name[NC_MAX_NAME + 1] = {};
             int ndims = 0;
             int var_dimids[NC_MAX_VAR_DIMS] = {};
-            if (auto st = NcStatus(nc_inq_var(ncid_, varid, name, &variable.type, &ndims, var_dimids, nullptr),
-                                   "nc_inq_var");
+            if (auto st =
+                    NcStatus(nc_inq_var(ncid_, varid, name, &variable.type, &ndims, var_dimids, nullptr),
+                             "nc_inq_var");
                 !st)
                 return st;
             variable.name = name;
@@ -201,7 +213,8 @@ class NetcdfImport {
         if (coordinate.type == NC_STRING) {
             std::vector<char*> values(count, nullptr);
             if (count > 0)
-                if (auto st = NcStatus(nc_get_var_string(ncid_, coordinate.id, values.data()), tag); !st) return st;
+                if (auto st = NcStatus(nc_get_var_string(ncid_, coordinate.id, values.data()), tag); !st)
+                    return st;
             const bool windows1252 = TextAttribute(ncid_, coordinate.id, kHarEncoding) == kWindows1252;
             for (auto* value : values)
                 elements.push_back(HarBytes(value ? value : "", windows1252));
@@ -211,7 +224,8 @@ class NetcdfImport {
             if (auto st = NcStatus(nc_inq_dimlen(ncid_, coordinate.dimids[1], &width), tag); !st) return st;
             std::string text(count * width, '\0');
             if (!text.empty())
-                if (auto st = NcStatus(nc_get_var_text(ncid_, coordinate.id, text.data()), tag); !st) return st;
+                if (auto st = NcStatus(nc_get_var_text(ncid_, coordinate.id, text.data()), tag); !st)
+                    return st;
             for (std::size_t i = 0; i < count; ++i) {
                 std::string element = text.substr(i * width, width);
                 element.erase(std::find(element.begin(), element.end(), '\0'), element.end());
@@ -220,7 +234,8 @@ class NetcdfImport {
         } else {
             std::vector<long long> values(count);
             if (count > 0)
-                if (auto st = NcStatus(nc_get_var_longlong(ncid_, coordinate.id, values.data()), tag); !st) return st;
+                if (auto st = NcStatus(nc_get_var_longlong(ncid_, coordinate.id, values.data()), tag); !st)
+                    return st;
             for (const auto value : values)
                 elements.push_back(std::to_string(value));
         }
@@ -291,8 +306,10 @@ class NetcdfImport {
         if (variable.own && (name == "XXCD" || name == "XXCR" || name == "XXCP" || name == "XXHS"))
             return har::HeaderPtr();
         if (name.find_first_not_of(' ') == std::string::npos)
-            return har::Status::error("The name " + variable.name + " has no letters or digits for a header name");
-        std::string long_name = TextAttribute(ncid_, variable.id, "long_name").value_or(variable.own ? "" : variable.name);
+            return har::Status::error("The name " + variable.name +
+                                      " has no letters or digits for a header name");
+        std::string long_name =
+            TextAttribute(ncid_, variable.id, "long_name").value_or(variable.own ? "" : variable.name);
         long_name = Utf8ToWindows1252(long_name).value_or(long_name);
         const std::size_t ndims = variable.dimids.size();
         if (variable.type == NC_STRING && ndims == 1) return StringHeader(variable, name, long_name);
@@ -319,7 +336,8 @@ class NetcdfImport {
         const auto count = std::size_t(dim_sizes_[variable.dimids[0]]);
         std::vector<char*> values(count, nullptr);
         if (count > 0)
-            if (auto st = NcStatus(nc_get_var_string(ncid_, variable.id, values.data()), "nc_get_var:" + variable.name);
+            if (auto st = NcStatus(nc_get_var_string(ncid_, variable.id, values.data()),
+                                   "nc_get_var:" + variable.name);
                 !st)
                 return st;
         const bool windows1252 = TextAttribute(ncid_, variable.id, kHarEncoding) == kWindows1252;
@@ -360,9 +378,11 @@ class NetcdfImport {
             cleaner.fill = DefaultFill(variable.type);
         if (cleaner.fill && variable.type == NC_FLOAT) cleaner.fill = double(float(*cleaner.fill));
         if (!variable.own) {
-            if (auto missing = NumberAttribute(ncid_, variable.id, "missing_value")) cleaner.missing = (*missing)[0];
+            if (auto missing = NumberAttribute(ncid_, variable.id, "missing_value"))
+                cleaner.missing = (*missing)[0];
             if (auto scale = NumberAttribute(ncid_, variable.id, "scale_factor")) cleaner.scale = (*scale)[0];
-            if (auto offset = NumberAttribute(ncid_, variable.id, "add_offset")) cleaner.offset = (*offset)[0];
+            if (auto offset = NumberAttribute(ncid_, variable.id, "add_offset"))
+                cleaner.offset = (*offset)[0];
         }
         return cleaner;
     }
@@ -382,7 +402,8 @@ class NetcdfImport {
         if (!header) return header;
         std::vector<long long> values(std::size_t(dim1 * dim2));
         if (!values.empty())
-            if (auto st = NcStatus(nc_get_var_longlong(ncid_, variable.id, values.data()), "nc_get_var:" + variable.name);
+            if (auto st = NcStatus(nc_get_var_longlong(ncid_, variable.id, values.data()),
+                                   "nc_get_var:" + variable.name);
                 !st)
                 return st;
         Cleaner cleaner = CleanerFor(variable);
@@ -404,8 +425,9 @@ class NetcdfImport {
                                            const std::string& long_name) {
         auto dims = Dimensions(variable);
         if (!dims) return std::move(dims).status();
-        const std::string coefficient =
-            variable.own ? TextAttribute(ncid_, variable.id, kHarCoefficient).value_or("") : HarSetName(variable.name);
+        const std::string coefficient = variable.own
+                                            ? TextAttribute(ncid_, variable.id, kHarCoefficient).value_or("")
+                                            : HarSetName(variable.name);
         auto header = MakeRealHeader(name, long_name, coefficient, *dims);
         if (!header) return header;
         const auto values = (*header)->HeadMat.values();
@@ -431,16 +453,18 @@ class NetcdfImport {
                 count[0] = std::size_t(last - first);
                 if (variable.type == NC_FLOAT && variable.own) {
                     // Read as stored so that every value comes back bit for bit.
-                    if (auto st = NcStatus(nc_get_vara_float(ncid_, variable.id, start.data(), count.data(), slab.data()),
-                                           tag);
+                    if (auto st = NcStatus(
+                            nc_get_vara_float(ncid_, variable.id, start.data(), count.data(), slab.data()),
+                            tag);
                         !st)
                         return st;
                     if (cleaner.fill)
                         for (auto& value : slab)
                             if (double(value) == *cleaner.fill) value = 0.0f, ++cleaner.replaced;
                 } else {
-                    if (auto st =
-                            NcStatus(nc_get_vara_double(ncid_, variable.id, start.data(), count.data(), read.data()), tag);
+                    if (auto st = NcStatus(
+                            nc_get_vara_double(ncid_, variable.id, start.data(), count.data(), read.data()),
+                            tag);
                         !st)
                         return st;
                     const std::size_t n = std::size_t((last - first) * per_row);

@@ -1,7 +1,6 @@
 #include "nc_file.hpp"
 
 #include <netcdf.h>
-
 #include <utility>
 
 namespace hartool {
@@ -28,7 +27,8 @@ NcFile& NcFile::operator=(NcFile&& other) noexcept {
 har::Status NcFile::Create(const std::string& name) {
     if (auto st = Close(); !st) return st;
     int id = -1;
-    if (auto st = NcStatus(nc_create(name.c_str(), NC_NETCDF4 | NC_CLOBBER, &id), "nc_create:" + name); !st) return st;
+    if (auto st = NcStatus(nc_create(name.c_str(), NC_NETCDF4 | NC_CLOBBER, &id), "nc_create:" + name); !st)
+        return st;
     id_ = id;
     return har::Status::ok();
 }

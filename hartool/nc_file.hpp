@@ -1,10 +1,10 @@
 #pragma once
 // The netCDF C library at its boundary: a file handle closed by its owner, and the library's status codes
 // turned into Status with the library's own text.
+#include "harlib/status.hpp"
+
 #include <string>
 #include <string_view>
-
-#include "harlib/status.hpp"
 
 namespace hartool {
 

@@ -1,10 +1,4 @@
 // hartool to-netcdf: every header of a HAR file as a variable of a netCDF-4 file, header by header.
-#include <netcdf.h>
-
-#include <map>
-#include <set>
-#include <tuple>
-
 #include "axis_order.hpp"
 #include "commands.hpp"
 #include "har_scan.hpp"
@@ -13,6 +7,11 @@
 #include "netcdf_names.hpp"
 #include "output_replacement.hpp"
 #include "text_encoding.hpp"
+
+#include <map>
+#include <netcdf.h>
+#include <set>
+#include <tuple>
 
 namespace hartool {
 namespace {
@@ -31,7 +30,8 @@ struct DimensionKey {
 };
 
 har::Status PutText(int ncid, int varid, const char* name, std::string_view text) {
-    return NcStatus(nc_put_att_text(ncid, varid, name, text.size(), text.data()), std::string("nc_put_att:") + name);
+    return NcStatus(nc_put_att_text(ncid, varid, name, text.size(), text.data()),
+                    std::string("nc_put_att:") + name);
 }
 
 class NetcdfExport {
@@ -60,10 +60,13 @@ class NetcdfExport {
         if (!defined) return std::move(defined).status();
         const std::vector<int>& dimids = *defined;
         const std::string name = UniqueName(NetcdfName(TrimmedName(header.Name)));
-        const nc_type type = header.HeadType == "1C" ? NC_STRING : header.HeadType == "2I" ? NC_INT : NC_FLOAT;
+        const nc_type type = header.HeadType == "1C"   ? NC_STRING
+                             : header.HeadType == "2I" ? NC_INT
+                                                       : NC_FLOAT;
         int varid = -1;
         const std::string tag = "nc_def_var:" + name;
-        if (auto st = NcStatus(nc_def_var(ncid_, name.c_str(), type, int(dimids.size()), dimids.data(), &varid), tag);
+        if (auto st = NcStatus(
+                nc_def_var(ncid_, name.c_str(), type, int(dimids.size()), dimids.data(), &varid), tag);
             !st)
             return st;
         if (type != NC_STRING)
@@ -98,7 +101,8 @@ class NetcdfExport {
         const std::string name = UniqueName(candidate);
         int dimid = -1;
         // A size of 0 would make the dimension unlimited; its length stays 0 all the same.
-        if (auto st = NcStatus(nc_def_dim(ncid_, name.c_str(), std::size_t(key.size), &dimid), "nc_def_dim:" + name);
+        if (auto st = NcStatus(nc_def_dim(ncid_, name.c_str(), std::size_t(key.size), &dimid),
+                               "nc_def_dim:" + name);
             !st)
             return st;
         dims_.emplace(key, dimid);
@@ -110,7 +114,8 @@ class NetcdfExport {
     har::Status PutCoordinate(const std::string& name, int dimid, const DimensionKey& key) {
         int varid = -1;
         const std::string tag = "nc_def_var:" + name;
-        if (auto st = NcStatus(nc_def_var(ncid_, name.c_str(), NC_STRING, 1, &dimid, &varid), tag); !st) return st;
+        if (auto st = NcStatus(nc_def_var(ncid_, name.c_str(), NC_STRING, 1, &dimid, &varid), tag); !st)
+            return st;
         bool converted = false;
         if (auto st = PutText(ncid_, varid, "har_set", AsUtf8(key.set, converted)); !st) return st;
         std::vector<std::string> texts;
@@ -153,7 +158,8 @@ class NetcdfExport {
         }
         if (header.HeadType == "1C") {
             const int length = header.LenString;
-            if (auto st = NcStatus(nc_put_att_int(ncid_, varid, kHarStringLength, NC_INT, 1, &length), "nc_put_att");
+            if (auto st = NcStatus(nc_put_att_int(ncid_, varid, kHarStringLength, NC_INT, 1, &length),
+                                   "nc_put_att");
                 !st)
                 return st;
         }
@@ -164,8 +170,9 @@ class NetcdfExport {
             any_element = any_element || dim.status == 'e';
         }
         if (any_element)
-            return NcStatus(nc_put_att_int(ncid_, varid, kHarPositions, NC_INT, positions.size(), positions.data()),
-                            "nc_put_att");
+            return NcStatus(
+                nc_put_att_int(ncid_, varid, kHarPositions, NC_INT, positions.size(), positions.data()),
+                "nc_put_att");
         return har::Status::ok();
     }
 
@@ -186,7 +193,8 @@ class NetcdfExport {
             for (std::int64_t i2 = 1; i2 <= header.Dim2; ++i2)
                 values.push_back(header.IntArr.at(i1, i2));
         if (values.empty()) return har::Status::ok();
-        return NcStatus(nc_put_var_int(ncid_, varid, values.data()), "nc_put_var:" + TrimmedName(header.Name));
+        return NcStatus(nc_put_var_int(ncid_, varid, values.data()),
+                        "nc_put_var:" + TrimmedName(header.Name));
     }
 
     har::Status PutReals(har::HeaderRec& header, const std::vector<Dimension>& dims, int varid) {
@@ -208,7 +216,8 @@ class NetcdfExport {
             CopySlab<float>(values, slab, sizes, first, last, Direction::HarToNetcdf);
             start[0] = std::size_t(first);
             count[0] = std::size_t(last - first);
-            if (auto st = NcStatus(nc_put_vara_float(ncid_, varid, start.data(), count.data(), slab.data()), tag);
+            if (auto st =
+                    NcStatus(nc_put_vara_float(ncid_, varid, start.data(), count.data(), slab.data()), tag);
                 !st)
                 return st;
         }
@@ -241,7 +250,8 @@ har::Status ExportNetcdf(const std::string& input, const std::string& output) {
             if (auto defined = exporter.DefineDimensions(DimensionsOf(header)); !defined)
                 return std::move(defined).status();
         }
-        if (auto st = PutText(file.id(), NC_GLOBAL, kHarFraming, scanner.IsFujitsu() ? "New Fujitsu" : "Old Lahey");
+        if (auto st =
+                PutText(file.id(), NC_GLOBAL, kHarFraming, scanner.IsFujitsu() ? "New Fujitsu" : "Old Lahey");
             !st)
             return st;
         for (;;) {
