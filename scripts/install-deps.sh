@@ -12,6 +12,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libuemf-dev fonts-liberation2 libgl-dev
   # Polytint tests: independent EMF reader, SVG rasteriser, a real X server
   emf2svg librsvg2-bin xvfb xauth
+  # hartool: the netCDF C library; ncdump and Python's netCDF4 and xarray read its files in the tests
+  libnetcdf-dev pkg-config netcdf-bin python3-netcdf4 python3-xarray
 )
 
 if [ "$(id -u)" -ne 0 ]; then
