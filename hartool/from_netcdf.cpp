@@ -21,6 +21,9 @@ namespace {
 
 constexpr std::int64_t kSlabValues = std::int64_t{1} << 22;
 constexpr std::size_t kHistoryLineLength = 60;
+// Most element names, or strings of a string variable, taken from a netCDF file: far beyond any set, and
+// a bound on what a damaged or hostile size claim can make us allocate.
+constexpr std::int64_t kMaxLabels = 10'000'000;
 
 std::optional<std::string> TextAttribute(int ncid, int varid, const char* name) {
     nc_type type = NC_NAT;
@@ -207,6 +210,11 @@ class NetcdfImport {
         const auto found = coordinates_.find(dimid);
         if (found == coordinates_.end()) return std::vector<std::string>();
         const Variable& coordinate = found->second;
+        if (dim_sizes_[dimid] > kMaxLabels) {
+            messages_ << "Note: dimension " << dim_names_[dimid]
+                      << " is too long for element names; its positions are used\n";
+            return std::vector<std::string>();
+        }
         const auto count = std::size_t(dim_sizes_[dimid]);
         std::vector<std::string> elements;
         const std::string tag = "nc_get_var:" + coordinate.name;
@@ -226,10 +234,11 @@ class NetcdfImport {
             if (!text.empty())
                 if (auto st = NcStatus(nc_get_var_text(ncid_, coordinate.id, text.data()), tag); !st)
                     return st;
+            const bool windows1252 = TextAttribute(ncid_, coordinate.id, kHarEncoding) == kWindows1252;
             for (std::size_t i = 0; i < count; ++i) {
                 std::string element = text.substr(i * width, width);
                 element.erase(std::find(element.begin(), element.end(), '\0'), element.end());
-                elements.push_back(element);
+                elements.push_back(HarBytes(element, windows1252));
             }
         } else {
             std::vector<long long> values(count);
@@ -333,6 +342,8 @@ class NetcdfImport {
 
     har::Result<har::HeaderPtr> StringHeader(const Variable& variable, const std::string& name,
                                              const std::string& long_name) {
+        if (dim_sizes_[variable.dimids[0]] > kMaxLabels)
+            return har::Status::error("More than " + std::to_string(kMaxLabels) + " strings");
         const auto count = std::size_t(dim_sizes_[variable.dimids[0]]);
         std::vector<char*> values(count, nullptr);
         if (count > 0)
@@ -400,16 +411,22 @@ class NetcdfImport {
         if (dim1 > 2147483647 || dim2 > 2147483647) return har::Status::error("Dimension size out of range");
         auto header = MakeIntHeader(name, long_name, std::int32_t(dim1), std::int32_t(dim2));
         if (!header) return header;
-        std::vector<long long> values(std::size_t(dim1 * dim2));
-        if (!values.empty())
-            if (auto st = NcStatus(nc_get_var_longlong(ncid_, variable.id, values.data()),
-                                   "nc_get_var:" + variable.name);
+        // Row by row, so that nothing larger than the header itself is held.
+        std::vector<long long> row(static_cast<std::size_t>(dim2));
+        Cleaner cleaner = CleanerFor(variable);
+        const std::size_t ndims = variable.dimids.size();
+        for (std::int64_t i1 = 0; i1 < dim1 && dim2 > 0; ++i1) {
+            const std::size_t start[2] = {std::size_t(i1), 0};
+            const std::size_t count[2] = {1, std::size_t(dim2)};
+            // A scalar takes no positions; a vector reads its one value of the "row" at start[0].
+            const std::size_t* first = ndims > 0 ? start : nullptr;
+            const std::size_t* counts = ndims > 0 ? count : nullptr;
+            if (auto st = NcStatus(nc_get_vara_longlong(ncid_, variable.id, first, counts, row.data()),
+                                   "nc_get_vara:" + variable.name);
                 !st)
                 return st;
-        Cleaner cleaner = CleanerFor(variable);
-        for (std::int64_t i1 = 0; i1 < dim1; ++i1)
             for (std::int64_t i2 = 0; i2 < dim2; ++i2) {
-                const long long value = values[std::size_t(i1 * dim2 + i2)];
+                const long long value = row[std::size_t(i2)];
                 const bool fill = cleaner.fill && double(value) == *cleaner.fill;
                 if (fill) ++cleaner.replaced;
                 if (!fill && (value < -2147483648LL || value > 2147483647LL))
@@ -417,6 +434,7 @@ class NetcdfImport {
                                               " is outside the 32-bit range of an integer header");
                 SetInt(**header, i1, i2, fill ? 0 : std::int32_t(value));
             }
+        }
         Report(variable, name, cleaner.replaced);
         return header;
     }

@@ -111,19 +111,37 @@ class NetcdfExport {
         return dimid;
     }
 
+    // Element names as a character array with its own length dimension, marked UTF-8: xarray and netCDF4
+    // read it as strings (so da.sel(REG="North") works), and CDO, which cannot take a string coordinate,
+    // passes it over and still reads the arrays on this dimension.
     har::Status PutCoordinate(const std::string& name, int dimid, const DimensionKey& key) {
+        bool converted = false;
+        std::vector<std::string> texts;
+        std::size_t width = 1;
+        for (const auto& element : key.elements) {
+            texts.push_back(AsUtf8(element, converted));
+            width = std::max(width, texts.back().size());
+        }
+        const std::string length_name = UniqueName(name + "_strlen");
+        int length_dimid = -1;
+        if (auto st = NcStatus(nc_def_dim(ncid_, length_name.c_str(), width, &length_dimid),
+                               "nc_def_dim:" + length_name);
+            !st)
+            return st;
+        const int dimids[2] = {dimid, length_dimid};
         int varid = -1;
         const std::string tag = "nc_def_var:" + name;
-        if (auto st = NcStatus(nc_def_var(ncid_, name.c_str(), NC_STRING, 1, &dimid, &varid), tag); !st)
+        if (auto st = NcStatus(nc_def_var(ncid_, name.c_str(), NC_CHAR, 2, dimids, &varid), tag); !st)
             return st;
-        bool converted = false;
-        if (auto st = PutText(ncid_, varid, "har_set", AsUtf8(key.set, converted)); !st) return st;
-        std::vector<std::string> texts;
-        for (const auto& element : key.elements)
-            texts.push_back(AsUtf8(element, converted));
+        if (auto st = PutText(ncid_, varid, "_Encoding", "utf-8"); !st) return st;
+        bool set_converted = false;
+        if (auto st = PutText(ncid_, varid, "har_set", AsUtf8(key.set, set_converted)); !st) return st;
         if (converted)
             if (auto st = PutText(ncid_, varid, kHarEncoding, kWindows1252); !st) return st;
-        return PutStringValues(varid, texts, name);
+        std::string block(texts.size() * width, '\0');
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            block.replace(i * width, texts[i].size(), texts[i]);
+        return NcStatus(nc_put_var_text(ncid_, varid, block.data()), "nc_put_var:" + name);
     }
 
     har::Status PutStringValues(int varid, const std::vector<std::string>& texts, const std::string& name) {
