@@ -46,12 +46,13 @@ PY
 "$hartool" from-netcdf "$work/values.nc" "$work/values.har" >/dev/null
 
 best() { # prints the faster of two wall-clock times of a command, in seconds
-  local t1 t2
-  t1=$( { /usr/bin/time -f %e "$@" >/dev/null 2>/dev/null; } 2>&1 )
-  t2=$( { /usr/bin/time -f %e "$@" >/dev/null 2>/dev/null; } 2>&1 )
+  local t1 t2 TIMEFORMAT=%R
+  t1=$( { time "$@" >/dev/null 2>&1; } 2>&1 )
+  t2=$( { time "$@" >/dev/null 2>&1; } 2>&1 )
   awk -v a="$t1" -v b="$t2" 'BEGIN { print (a < b ? a : b) }'
 }
 cat "$work/values.har" "$work/values.nc" >/dev/null
+step_start=$SECONDS
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 ls -l "$work/values.har" "$work/values.nc" | awk '{ printf "%s %d MB\n", $NF, $5 / 1048576 }'
