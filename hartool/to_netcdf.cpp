@@ -25,6 +25,7 @@ struct DimensionKey {
     std::string set;
     std::int64_t size = 0;
     std::vector<std::string> elements;
+    bool single = false; // a single element of its set
     int occurrence = 0;
     auto operator<=>(const DimensionKey&) const = default;
 };
@@ -44,7 +45,8 @@ class NetcdfExport {
         std::vector<int> dimids;
         std::vector<DimensionKey> seen;
         for (const auto& dim : dims) {
-            DimensionKey key{dim.set, dim.size, dim.elements, 0};
+            DimensionKey key{dim.set, dim.size, dim.elements, dim.status == 'e' && dim.elements.size() == 1,
+                             0};
             key.occurrence = int(std::count(seen.begin(), seen.end(), key));
             seen.push_back(key);
             auto id = DimensionFor(key);
@@ -97,6 +99,8 @@ class NetcdfExport {
     har::Result<int> DimensionFor(const DimensionKey& key) {
         if (const auto found = dims_.find(key); found != dims_.end()) return found->second;
         std::string candidate = key.set.empty() ? "dim_" + std::to_string(key.size) : NetcdfName(key.set);
+        // A single element of a set (status 'e') is named after it, leaving the set's name to the set.
+        if (!key.set.empty() && key.single) candidate += "_" + NetcdfName(key.elements.front());
         if (key.occurrence > 0) candidate += "_" + std::to_string(key.occurrence + 1);
         const std::string name = UniqueName(candidate);
         int dimid = -1;

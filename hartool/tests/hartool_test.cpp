@@ -9,6 +9,7 @@
 #include "hartool_run.hpp"
 #include "header_builder.hpp"
 #include "header_layout.hpp"
+#include "text_encoding.hpp"
 #include "v3_fixture.hpp"
 
 #include <cstring>
@@ -485,6 +486,51 @@ TEST(Outputs, FailedConversionLeavesTheOldFile) {
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
         ++entries;
     EXPECT_EQ(entries, 4u) << "no temporary file is left behind";
+}
+
+TEST(TextEncoding, EveryByteComesBackThroughUtf8) {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b)
+        bytes += char(b);
+    const std::string utf8 = hartool::Windows1252ToUtf8(bytes);
+    EXPECT_TRUE(hartool::IsValidUtf8(utf8));
+    EXPECT_EQ(hartool::Utf8ToWindows1252(utf8), bytes);
+    EXPECT_EQ(hartool::Windows1252ToUtf8("\x80\xE9"), "\xE2\x82\xAC\xC3\xA9"); // euro sign, e acute
+    EXPECT_FALSE(hartool::IsValidUtf8("\xC3"));                                // cut short
+    EXPECT_FALSE(hartool::IsValidUtf8("\xC0\x80"));                            // overlong
+    EXPECT_FALSE(hartool::IsValidUtf8("\xED\xA0\x80"));                        // surrogate
+    EXPECT_EQ(hartool::Utf8ToWindows1252("\xE4\xB8\xAD"), std::nullopt) << "no Windows-1252 byte for it";
+}
+
+TEST(ToNetcdf, NamesNotUtf8AreMarkedAndReadAsWindows1252) {
+    TempDir dir;
+    WriteSampleFile(dir.file("s.har"), true);
+    ASSERT_EQ(RunTool({"to-netcdf", dir.file("s.har"), dir.file("s.nc")}).code, 0);
+    int ncid = -1, varid = -1;
+    ASSERT_EQ(nc_open(dir.file("s.nc").c_str(), NC_NOWRITE, &ncid), NC_NOERR);
+    ASSERT_EQ(nc_inq_varid(ncid, "NAMS", &varid), NC_NOERR);
+    char encoding[32] = {};
+    EXPECT_EQ(nc_get_att_text(ncid, varid, "har_encoding", encoding), NC_NOERR);
+    EXPECT_STREQ(encoding, "windows-1252");
+    char* strings[3] = {};
+    ASSERT_EQ(nc_get_var_string(ncid, varid, strings), NC_NOERR);
+    EXPECT_STREQ(strings[1], "Caf\xC3\xA9 au lait");
+    nc_free_string(3, strings);
+    char har_name[5] = {};
+    ASSERT_EQ(nc_inq_varid(ncid, "SCAL", &varid), NC_NOERR);
+    EXPECT_EQ(nc_get_att_text(ncid, varid, "har_name", har_name), NC_NOERR);
+    EXPECT_STREQ(har_name, "SCAL");
+    int ndims = -1;
+    ASSERT_EQ(nc_inq_varid(ncid, "TWIC", &varid), NC_NOERR);
+    int dimids[2] = {};
+    EXPECT_EQ(nc_inq_var(ncid, varid, nullptr, nullptr, &ndims, dimids, nullptr), NC_NOERR);
+    ASSERT_EQ(ndims, 2);
+    char first[NC_MAX_NAME + 1] = {}, second[NC_MAX_NAME + 1] = {};
+    nc_inq_dimname(ncid, dimids[0], first);
+    nc_inq_dimname(ncid, dimids[1], second);
+    EXPECT_STREQ(first, "COM");
+    EXPECT_STREQ(second, "COM_2") << "a set used twice gets a second dimension";
+    nc_close(ncid);
 }
 
 // ---- Ordinary netCDF files -------------------------------------------------------------------------
