@@ -13,12 +13,13 @@ enum class Direction { HarToNetcdf, NetcdfToHar };
 
 // Copies the values of positions [first, last) of dimension 1 between `har` (the whole array, dimension 1
 // fastest) and `slab` (just those positions, last dimension fastest), in the given direction.
-template <class T>
+template <Direction direction, class T>
 void CopySlab(std::span<T> har, std::span<T> slab, const std::vector<std::int64_t>& sizes, std::int64_t first,
-              std::int64_t last, Direction direction) {
+              std::int64_t last) {
     const std::size_t n = sizes.size();
-    auto move = [&](std::int64_t har_at, std::int64_t slab_at) {
-        if (direction == Direction::HarToNetcdf)
+    // The direction is a template argument so that the innermost loop holds no branch.
+    auto move = [har, slab](std::int64_t har_at, std::int64_t slab_at) {
+        if constexpr (direction == Direction::HarToNetcdf)
             slab[std::size_t(slab_at)] = har[std::size_t(har_at)];
         else
             har[std::size_t(har_at)] = slab[std::size_t(slab_at)];

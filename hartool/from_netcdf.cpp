@@ -489,7 +489,7 @@ class NetcdfImport {
                     for (std::size_t i = 0; i < n; ++i)
                         slab[i] = ToReal(cleaner, read[i]);
                 }
-                CopySlab<float>(values, slab, sizes, first, last, Direction::NetcdfToHar);
+                CopySlab<Direction::NetcdfToHar, float>(values, slab, sizes, first, last);
             }
         }
         Report(variable, name, cleaner.replaced);

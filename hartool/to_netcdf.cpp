@@ -235,7 +235,7 @@ class NetcdfExport {
         std::vector<std::size_t> count(sizes.begin(), sizes.end());
         for (std::int64_t first = 0; first < sizes[0]; first += rows_per_slab) {
             const std::int64_t last = std::min(sizes[0], first + rows_per_slab);
-            CopySlab<float>(values, slab, sizes, first, last, Direction::HarToNetcdf);
+            CopySlab<Direction::HarToNetcdf, float>(values, slab, sizes, first, last);
             start[0] = std::size_t(first);
             count[0] = std::size_t(last - first);
             if (auto st =

@@ -1,5 +1,6 @@
 // hartool as users run it, through its run() function: round trips HAR -> netCDF -> HAR and
 // HAR -> CSV -> HAR over files holding every kind of header, the tables it prints, and bad input.
+#include "axis_order.hpp"
 #include "har_test_util.hpp"
 #include "harlib/har_read.hpp"
 #include "harlib/har_write.hpp"
@@ -486,6 +487,33 @@ TEST(Outputs, FailedConversionLeavesTheOldFile) {
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
         ++entries;
     EXPECT_EQ(entries, 4u) << "no temporary file is left behind";
+}
+
+TEST(AxisOrder, SlabsReverseTheAxesBothWays) {
+    // Sizes 3 x 4 x 2 x 5: value = its HAR offset (first dimension fastest).
+    const std::vector<std::int64_t> sizes = {3, 4, 2, 5};
+    std::vector<float> har(120);
+    for (std::size_t i = 0; i < har.size(); ++i)
+        har[i] = float(i);
+    std::vector<float> netcdf(120);
+    for (std::int64_t first = 0; first < 3; first += 2) { // slabs of two rows, the last of one
+        const std::int64_t last = std::min<std::int64_t>(3, first + 2);
+        std::vector<float> slab(std::size_t((last - first) * 40));
+        hartool::CopySlab<hartool::Direction::HarToNetcdf, float>(har, slab, sizes, first, last);
+        std::copy(slab.begin(), slab.end(), netcdf.begin() + first * 40);
+    }
+    for (std::int64_t a = 0; a < 3; ++a)
+        for (std::int64_t b = 0; b < 4; ++b)
+            for (std::int64_t c = 0; c < 2; ++c)
+                for (std::int64_t d = 0; d < 5; ++d)
+                    ASSERT_EQ(netcdf[std::size_t(((a * 4 + b) * 2 + c) * 5 + d)],
+                              float(a + 3 * (b + 4 * (c + 2 * d))));
+    std::vector<float> back(120);
+    for (std::int64_t first = 0; first < 3; ++first) {
+        std::vector<float> slab(netcdf.begin() + first * 40, netcdf.begin() + (first + 1) * 40);
+        hartool::CopySlab<hartool::Direction::NetcdfToHar, float>(back, slab, sizes, first, first + 1);
+    }
+    EXPECT_EQ(back, har);
 }
 
 TEST(TextEncoding, EveryByteComesBackThroughUtf8) {
