@@ -40,19 +40,8 @@ void CopySlab(std::span<T> har, std::span<T> slab, const std::vector<std::int64_
     for (std::size_t k = 1; k + 1 < n; ++k)
         middle *= sizes[k];
     const std::int64_t row_length = n1 * middle;
-    // Position of each middle combination in slab order, by its position in HAR order.
-    std::vector<std::int64_t> slab_middle(std::size_t(middle), 0);
+    // Positions of the middle dimensions, moved along in HAR order (dimension 2 fastest) block by block.
     std::vector<std::int64_t> position(n, 0);
-    for (std::int64_t mid_f = 0; mid_f < middle; ++mid_f) {
-        std::int64_t mid_c = 0;
-        for (std::size_t k = 1; k + 1 < n; ++k)
-            mid_c = mid_c * sizes[k] + position[k];
-        slab_middle[std::size_t(mid_f)] = mid_c;
-        for (std::size_t k = 1; k + 1 < n; ++k) {
-            if (++position[k] < sizes[k]) break;
-            position[k] = 0;
-        }
-    }
     const std::int64_t rows = last - first;
     // A tile of j_block runs of the last dimension by up to run_block columns goes through a small buffer:
     // both arrays are then read and written in whole cache lines, whatever the power-of-two strides
@@ -66,9 +55,20 @@ void CopySlab(std::span<T> har, std::span<T> slab, const std::vector<std::int64_
     std::vector<T> tile(static_cast<std::size_t>(j_block * padded));
     std::vector<std::int64_t> har_column(static_cast<std::size_t>(run_block));
     std::vector<std::int64_t> slab_row(static_cast<std::size_t>(run_block));
+    std::vector<std::int64_t> slab_middle(static_cast<std::size_t>(mid_block)); // of the block's middles
     const std::int64_t slab_step = middle * nn;
     for (std::int64_t m0 = 0; m0 < middle; m0 += mid_block) {
         const std::int64_t m_end = std::min(middle, m0 + mid_block);
+        for (std::int64_t m = m0; m < m_end; ++m) {
+            std::int64_t mid_c = 0;
+            for (std::size_t k = 1; k + 1 < n; ++k)
+                mid_c = mid_c * sizes[k] + position[k];
+            slab_middle[std::size_t(m - m0)] = mid_c;
+            for (std::size_t k = 1; k + 1 < n; ++k) {
+                if (++position[k] < sizes[k]) break;
+                position[k] = 0;
+            }
+        }
         for (std::int64_t i0 = first; i0 < last; i0 += i_block) {
             const std::int64_t i_end = std::min(last, i0 + i_block);
             std::int64_t columns = 0;
@@ -76,7 +76,7 @@ void CopySlab(std::span<T> har, std::span<T> slab, const std::vector<std::int64_
                 for (std::int64_t i = i0; i < i_end; ++i, ++columns) {
                     har_column[std::size_t(columns)] = i + n1 * m;
                     slab_row[std::size_t(columns)] =
-                        slab_middle[std::size_t(m)] * nn + (i - first) * slab_step;
+                        slab_middle[std::size_t(m - m0)] * nn + (i - first) * slab_step;
                 }
             for (std::int64_t j0 = 0; j0 < nn; j0 += j_block) {
                 const std::int64_t j_count = std::min(nn - j0, j_block);

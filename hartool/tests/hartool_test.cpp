@@ -489,31 +489,51 @@ TEST(Outputs, FailedConversionLeavesTheOldFile) {
     EXPECT_EQ(entries, 4u) << "no temporary file is left behind";
 }
 
-TEST(AxisOrder, SlabsReverseTheAxesBothWays) {
-    // Sizes 3 x 4 x 2 x 5: value = its HAR offset (first dimension fastest).
-    const std::vector<std::int64_t> sizes = {3, 4, 2, 5};
-    std::vector<float> har(120);
+// Reverses the axes of a HAR-ordered array through CopySlab in slabs of `rows` and back, checking each
+// value against its position computed independently.
+void CheckAxisReversal(const std::vector<std::int64_t>& sizes, std::int64_t rows) {
+    std::int64_t total = 1;
+    for (const auto size : sizes)
+        total *= size;
+    std::vector<float> har(static_cast<std::size_t>(total));
     for (std::size_t i = 0; i < har.size(); ++i)
         har[i] = float(i);
-    std::vector<float> netcdf(120);
-    for (std::int64_t first = 0; first < 3; first += 2) { // slabs of two rows, the last of one
-        const std::int64_t last = std::min<std::int64_t>(3, first + 2);
-        std::vector<float> slab(std::size_t((last - first) * 40));
+    const std::int64_t per_row = total / sizes[0];
+    std::vector<float> netcdf(har.size());
+    for (std::int64_t first = 0; first < sizes[0]; first += rows) {
+        const std::int64_t last = std::min(sizes[0], first + rows);
+        std::vector<float> slab(std::size_t((last - first) * per_row));
         hartool::CopySlab<hartool::Direction::HarToNetcdf, float>(har, slab, sizes, first, last);
-        std::copy(slab.begin(), slab.end(), netcdf.begin() + first * 40);
+        std::copy(slab.begin(), slab.end(), netcdf.begin() + first * per_row);
     }
-    for (std::int64_t a = 0; a < 3; ++a)
-        for (std::int64_t b = 0; b < 4; ++b)
-            for (std::int64_t c = 0; c < 2; ++c)
-                for (std::int64_t d = 0; d < 5; ++d)
-                    ASSERT_EQ(netcdf[std::size_t(((a * 4 + b) * 2 + c) * 5 + d)],
-                              float(a + 3 * (b + 4 * (c + 2 * d))));
-    std::vector<float> back(120);
-    for (std::int64_t first = 0; first < 3; ++first) {
-        std::vector<float> slab(netcdf.begin() + first * 40, netcdf.begin() + (first + 1) * 40);
-        hartool::CopySlab<hartool::Direction::NetcdfToHar, float>(back, slab, sizes, first, first + 1);
+    // Position p in netCDF order (last dimension fastest) is the HAR offset of the same subscripts.
+    for (std::int64_t p = 0; p < total; ++p) {
+        std::int64_t rest = p, offset = 0, stride = 1;
+        std::vector<std::int64_t> subscript(sizes.size());
+        for (std::size_t k = sizes.size(); k-- > 0;) {
+            subscript[k] = rest % sizes[k];
+            rest /= sizes[k];
+        }
+        for (std::size_t k = 0; k < sizes.size(); ++k) {
+            offset += subscript[k] * stride;
+            stride *= sizes[k];
+        }
+        ASSERT_EQ(netcdf[std::size_t(p)], float(offset)) << "position " << p;
+    }
+    std::vector<float> back(har.size());
+    for (std::int64_t first = 0; first < sizes[0]; first += rows) {
+        const std::int64_t last = std::min(sizes[0], first + rows);
+        std::vector<float> slab(netcdf.begin() + first * per_row, netcdf.begin() + last * per_row);
+        hartool::CopySlab<hartool::Direction::NetcdfToHar, float>(back, slab, sizes, first, last);
     }
     EXPECT_EQ(back, har);
+}
+
+TEST(AxisOrder, SlabsReverseTheAxesBothWays) {
+    CheckAxisReversal({3, 4, 2, 5}, 2);    // slabs of two rows, the last of one
+    CheckAxisReversal({2, 700, 3, 37}, 1); // middle dimensions over several blocks, last over several tiles
+    CheckAxisReversal({600, 3}, 600);      // dimension 1 over several blocks
+    CheckAxisReversal({5}, 2);
 }
 
 TEST(TextEncoding, EveryByteComesBackThroughUtf8) {
