@@ -28,6 +28,14 @@ step "combar: regions REG(6) to groups GRP(3), prices weighted by output, COAST(
 "$bin/combar/combar" data/combar-old.har "$out/combar-new.har" data/combar-sup.har
 ls -l "$out/combar-new.har"
 
+step "hartool: the headers of data/run1.har, one of them as a table, as CSV and as netCDF"
+"$bin/hartool/hartool" list data/run1.har
+"$bin/hartool/hartool" show data/run1.har PROD
+"$bin/hartool/hartool" csv data/run1.har PROD -o "$out/run1-prod.csv"
+cat "$out/run1-prod.csv"
+"$bin/hartool/hartool" to-netcdf data/run1.har "$out/run1.nc"
+if command -v ncdump >/dev/null; then ncdump -h "$out/run1.nc"; else ls -l "$out/run1.nc"; fi
+
 step "polytint: world map shaded by GDP per person, written as EMF and BMP without a display"
 cp data/world.MIF data/world.MID data/world-gdp.txt "$out/"
 env -u DISPLAY -u WAYLAND_DISPLAY "$bin/polytint/app/polytint" "$out/world.MIF" "$out/world-gdp.txt" \

@@ -16,6 +16,8 @@ packages=(
   emf2svg librsvg2-bin xvfb xauth
   # Debian package (cpack -G DEB with dpkg-shlibdeps) and its test; manual pages shown with man -l
   dpkg-dev desktop-file-utils man-db
+  # hartool: the netCDF C library; ncdump and Python's netCDF4 and xarray read its files in the tests
+  libnetcdf-dev pkg-config netcdf-bin python3-netcdf4 python3-xarray
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -1,0 +1,12 @@
+#include "hartool_run.hpp"
+
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const int code = hartool::Run(args, std::cout, std::cerr);
+    std::cout.flush();
+    return code;
+}
