@@ -1,7 +1,11 @@
 #pragma once
-// Builds small HAR files byte by byte for Combar's tests, independent of harlib's writer: headers of
-// strings, integers and real arrays with set information, stored full or sparse, in 4 or 8 bytes.
+// Builds small HAR files header by header for Combar's tests, on the record-level builder of
+// har_fixture.hpp and independent of harlib's writer: headers of strings, integers and real arrays with
+// set information, stored full or sparse, in 4 or 8 bytes.
 
+#include "test_support/har_fixture.hpp"
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -13,42 +17,9 @@
 
 namespace combartest {
 
-using Bytes = std::vector<std::uint8_t>;
-
-class Record {
-  public:
-    Record& text(std::string_view s, std::size_t width) {
-        for (std::size_t i = 0; i < width; ++i)
-            bytes_.push_back(i < s.size() ? std::uint8_t(s[i]) : ' ');
-        return *this;
-    }
-    Record& blanks() { return text("", 4); }
-    Record& i32(std::int32_t v) {
-        for (int i = 0; i < 4; ++i)
-            bytes_.push_back(std::uint8_t(std::uint32_t(v) >> (8 * i)));
-        return *this;
-    }
-    Record& f32(float v) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &v, 4);
-        return i32(std::int32_t(bits));
-    }
-    Record& f64(double v) {
-        std::uint64_t bits;
-        std::memcpy(&bits, &v, 8);
-        for (int i = 0; i < 8; ++i)
-            bytes_.push_back(std::uint8_t(bits >> (8 * i)));
-        return *this;
-    }
-    Record& byte(char c) {
-        bytes_.push_back(std::uint8_t(c));
-        return *this;
-    }
-    const Bytes& bytes() const { return bytes_; }
-
-  private:
-    Bytes bytes_;
-};
+using hartest::Bytes;
+// One record's data bytes; the builder frames the records as the shared record-file builder does.
+using Record = hartest::Rec;
 
 // One dimension of a real array: its set name, its size and, when known, its elements.
 struct Dim {
@@ -70,7 +41,7 @@ struct RealOptions {
 
 class HarBuilder {
   public:
-    explicit HarBuilder(bool fujitsu = true) : fujitsu_(fujitsu) {}
+    explicit HarBuilder(bool fujitsu = true) : file_(fujitsu) {}
 
     HarBuilder& Strings(std::string_view name, std::string_view long_name,
                         const std::vector<std::string>& items, std::int32_t width = 12) {
@@ -79,7 +50,7 @@ class HarBuilder {
         Record r;
         r.blanks().i32(1).i32(std::int32_t(items.size())).i32(std::int32_t(items.size()));
         for (const auto& s : items)
-            r.text(s, std::size_t(width));
+            r.str(s, std::size_t(width));
         return Add(r);
     }
 
@@ -116,42 +87,20 @@ class HarBuilder {
     // Any record, for malformed data.
     HarBuilder& Raw(const Record& record) { return Add(record); }
 
-    Bytes Data() const {
-        Bytes out;
-        if (!fujitsu_) out.push_back(0xFD);
-        for (const auto& rec : records_) {
-            const auto len = std::uint32_t(rec.size());
-            if (fujitsu_) {
-                Le32(out, len);
-                out.insert(out.end(), rec.begin(), rec.end());
-                Le32(out, len);
-            } else {
-                const Bytes lead = LaheyMarker(len);
-                out.insert(out.end(), lead.begin(), lead.end());
-                out.insert(out.end(), rec.begin(), rec.end());
-                const Bytes trail = LaheyMarker(len + std::uint32_t(lead.size()));
-                out.insert(out.end(), trail.rbegin(), trail.rend());
-            }
-        }
-        return out;
-    }
+    Bytes Data() const { return file_.bytes(); }
 
-    void Write(const std::filesystem::path& path) const {
-        const Bytes data = Data();
-        std::ofstream f(path, std::ios::binary | std::ios::trunc);
-        f.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-    }
+    void Write(const std::filesystem::path& path) const { file_.write(path); }
 
   private:
     HarBuilder& Add(const Record& r) {
-        records_.push_back(r.bytes());
+        file_.add(r);
         return *this;
     }
-    void Name(std::string_view name) { Add(Record().text(name, 4)); }
+    void Name(std::string_view name) { Add(Record().str(name, 4)); }
     void Desc(std::string_view type, std::string_view storage, std::string_view long_name,
               std::initializer_list<std::int32_t> ints) {
         Record r;
-        r.blanks().text(type, 2).text(storage, 4).text(long_name, 70);
+        r.blanks().str(type, 2).str(storage, 4).str(long_name, 70);
         for (auto v : ints)
             r.i32(v);
         Add(r);
@@ -171,12 +120,12 @@ class HarBuilder {
             .i32(std::int32_t(written.size()))
             .i32(-1)
             .i32(std::int32_t(dims.size()))
-            .text(coefficient, 12)
+            .str(coefficient, 12)
             .i32(-1);
         for (const auto& dim : dims)
-            r.text(dim.set, 12);
+            r.str(dim.set, 12);
         for (const auto& dim : dims)
-            r.byte(dim.elements.empty() ? 'u' : 'k');
+            r.u8(dim.elements.empty() ? 'u' : 'k');
         for (const auto& dim : dims)
             r.i32(dim.size);
         r.i32(0);
@@ -185,7 +134,7 @@ class HarBuilder {
             Record e;
             e.blanks().i32(1).i32(dims[k].size).i32(dims[k].size);
             for (const auto& name : dims[k].elements)
-                e.text(name, 12);
+                e.str(name, 12);
             Add(e);
         }
     }
@@ -233,7 +182,7 @@ class HarBuilder {
             if (values[i] != 0) offsets.push_back(std::int32_t(i + 1));
         const auto nnz = std::int32_t(offsets.size());
         Record count;
-        count.blanks().i32(nnz).i32(4).i32(options.eight_bytes ? 8 : 4).text("", 80);
+        count.blanks().i32(nnz).i32(4).i32(options.eight_bytes ? 8 : 4).str("", 80);
         Add(count);
         const std::size_t per = options.per_sparse_record > 0 ? std::size_t(options.per_sparse_record)
                                                               : std::max<std::size_t>(offsets.size(), 1);
@@ -253,22 +202,7 @@ class HarBuilder {
         }
     }
 
-    static void Le32(Bytes& out, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(std::uint8_t(v >> (8 * i)));
-    }
-    static Bytes LaheyMarker(std::uint32_t value) {
-        int extra = 0;
-        while (extra < 3 && (value / 64) >= (std::uint64_t{1} << (8 * extra)))
-            ++extra;
-        Bytes out{std::uint8_t(((value % 64) << 2) | std::uint32_t(extra))};
-        for (int i = 0; i < extra; ++i)
-            out.push_back(std::uint8_t((value / 64) >> (8 * i)));
-        return out;
-    }
-
-    bool fujitsu_;
-    std::vector<Bytes> records_;
+    hartest::File file_;
 };
 
 } // namespace combartest

@@ -22,7 +22,9 @@ class Rec {
         return *this;
     }
     Rec& blanks(std::size_t count = 4) {
-        bytes_.insert(bytes_.end(), count, std::uint8_t{' '});
+        // One byte at a time: GCC 12 at -O3 takes vector's fill-insert into an empty vector for a null copy.
+        for (std::size_t i = 0; i < count; ++i)
+            bytes_.push_back(std::uint8_t{' '});
         return *this;
     }
     // `text` cut or blank-padded to `width` bytes.

@@ -4,8 +4,6 @@
 #include "test_support/process.hpp"
 #include "test_support/temp_folder.hpp"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -43,11 +41,6 @@ std::vector<std::string> EverythingIn(const fs::path& folder) {
     for (const auto& entry : fs::recursive_directory_iterator(folder))
         found.push_back(fs::relative(entry.path(), folder).string());
     return found;
-}
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
 }
 
 struct Case {
@@ -100,10 +93,15 @@ TEST(CommandLine, HelpVersionAndUnknownOptionOnEveryProgram) {
             } else if (argument == "--version") {
                 EXPECT_EQ(result.out, name + " (TARNEX tools) " + std::string(tarnex::VersionText()) + "\n");
                 EXPECT_EQ(result.err, "");
+            } else if (name == "exitlev") {
+                // Exitlev answers every use but a lone --help or --version with its own usage block.
+                EXPECT_NE(result.out.find("USAGE:   EXITLEV n"), std::string::npos) << result.out;
+                EXPECT_TRUE(result.out.ends_with("DOS ErrorLevel has been set to 1\n")) << result.out;
             } else {
-                // The usage text, on standard error (Exitlev keeps its own usage block on standard output).
-                EXPECT_NE(Lower(result.out + result.err).find("usage:"), std::string::npos)
-                    << result.out << result.err;
+                EXPECT_EQ(result.out, "");
+                EXPECT_EQ(result.err.rfind(name + ": unknown option --no-such-option\n\nUsage: " + name, 0),
+                          0u)
+                    << result.err;
             }
         }
     }
