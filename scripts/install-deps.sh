@@ -9,9 +9,11 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3 python3-numpy
   # Polytint
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libuemf-dev fonts-liberation2 libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libuemf-dev fonts-liberation2 libgl-dev libgdal-dev
   # Polytint tests: independent EMF reader, SVG rasteriser, a real X server
   emf2svg librsvg2-bin xvfb xauth
+  # Polytint tests and demo: GDAL's converters, the PDF rasteriser
+  gdal-bin poppler-utils
 )
 
 if [ "$(id -u)" -ne 0 ]; then

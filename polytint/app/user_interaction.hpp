@@ -68,7 +68,8 @@ private:
 };
 
 // "Map files (*.mif)|*.MIF" as a Qt file dialog filter: "Map files (*.mif *.MIF)". Both letter
-// cases are offered because map files come from systems that ignore case.
+// cases are offered because map files come from systems that ignore case. More pairs of description
+// and patterns ("GeoJSON (*.geojson)|*.GEOJSON;*.JSON") become more filters, separated by ";;".
 QString QtFilter(const QString& filter);
 
 } // namespace polytint

@@ -196,6 +196,7 @@ void ViewForm::LoadMap(const QString& map_file_name) {
         ask_.ShowError(this, QString::fromStdString(*problem));
         return;
     }
+    if (!doc_.LoadNotice.empty()) ask_.ShowInformation(this, QString::fromStdString(doc_.LoadNotice));
     MapFileName = QString::fromStdString(doc_.MapFileName);
     setWindowTitle(" Map file: " + MapFileName);
     ReDrawMap();

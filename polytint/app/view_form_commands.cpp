@@ -35,6 +35,10 @@ QString GetClipboardTextSafely() {
     return {};
 }
 
+// MIF maps first, as always; then the formats most often read through GDAL, then anything GDAL reads.
+const QString kMapFileFilter = "Map files (*.mif)|*.MIF|Shapefiles (*.shp)|*.SHP|GeoJSON (*.geojson;*.json)|"
+                               "*.GEOJSON;*.JSON|GeoPackages (*.gpkg)|*.GPKG|All files (*.*)|*.*";
+
 QAction* NewAction(QObject* owner, const char* name, const QString& caption) {
     auto* action = new QAction(caption, owner);
     action->setObjectName(name);
@@ -148,7 +152,7 @@ void ViewForm::CreateMenus() {
 }
 
 void ViewForm::Loadmap1Click() {
-    if (const auto name = ask_.PromptForOpenFile(this, "*.mif", CurrentFolder(), "Map files (*.mif)|*.MIF", "Choose Map file"))
+    if (const auto name = ask_.PromptForOpenFile(this, "*.mif", CurrentFolder(), kMapFileFilter, "Choose Map file"))
         OpenMap(*name);
 }
 

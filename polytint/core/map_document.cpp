@@ -9,10 +9,14 @@ namespace polytint {
 
 bool LoadMapIntoDocument(MapDocument& document, const std::string& map_file_name, std::ostream* console,
                          std::string& message) {
+    const bool through_gdal = IsGdalMapFileName(map_file_name);
     for (const char* extension : {".MID", ".MIF"}) {
+        if (through_gdal) break;
         const std::string name = ResolveFileNameCase(ChangeFileExt(map_file_name, extension));
         if (!FileExists(name)) {
-            message = "Cannot locate file\r\n" + name;
+            // A missing Shapefile is reported as itself, not as the MIF pair it is not.
+            message = "Cannot locate file\r\n" +
+                      (IsGdalMapExtension(map_file_name) ? ResolveFileNameCase(map_file_name) : name);
             return false;
         }
     }
@@ -23,7 +27,10 @@ bool LoadMapIntoDocument(MapDocument& document, const std::string& map_file_name
     if (!WriteOptFile(map_file_name, document.options, message)) return false;
 
     tmap map;
-    if (!LoadMapFiles(map_file_name, map, message)) return false;
+    std::string notice;
+    if (through_gdal ? !LoadGdalMapFile(ResolveFileNameCase(map_file_name), document.fields, map, message, notice)
+                     : !LoadMapFiles(map_file_name, map, message))
+        return false;
     if (FileExists(CentreFileName(map_file_name))) {
         if (!ReadCentres(map_file_name, map, message)) return false;
     } else if (!WriteCentres(map_file_name, map, message)) {
@@ -32,6 +39,7 @@ bool LoadMapIntoDocument(MapDocument& document, const std::string& map_file_name
     document.AMap = std::move(map);
     document.MapLoaded = true;
     document.MapFileName = map_file_name;
+    document.LoadNotice = std::move(notice);
     message.clear();
     return true;
 }

@@ -5,6 +5,7 @@
 // The window owns one MapDocument. Its LoadMap is LoadMapIntoDocument followed by its own redraw and
 // menu updates; a FatalErrorException thrown from here (an unreadable CTR file) means "show the
 // message and keep the previous map" in the window, and "Error: " + message, exit code 1 unattended.
+#include "gdal_map_reader.hpp"
 #include "map_model.hpp"
 #include "options.hpp"
 #include "picture.hpp"
@@ -22,10 +23,13 @@ struct MapDocument {
     Picture MF;
     bool MapLoaded = false;
     std::string MapFileName;
+    MapFieldChoice fields;  // for maps read through GDAL: name and key fields
+    std::string LoadNotice; // what the last load skipped (features without polygons); empty if nothing
 };
 
 // The load steps of one map:
-// 1. both NAME.MID and NAME.MIF must exist, else "Cannot locate file\r\nNAME" (nothing changes);
+// 1. both NAME.MID and NAME.MIF must exist, else "Cannot locate file\r\nNAME" (nothing changes); a
+//    file GDAL reads (IsGdalMapFileName) is read through GDAL instead, with `fields`;
 // 2-4. options reset to defaults, NAME.OPT read if present (its "Ignored ..." lines go to `console`
 //      when given), NAME.OPT written;
 // 5. the pair read and prepared into a new map (its message on failure; the document keeps its map);

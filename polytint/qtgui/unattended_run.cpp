@@ -40,17 +40,23 @@ int RunUnattended(std::span<const std::string> args, std::ostream& out, std::ost
                   TextMeasurer& measurer) {
     std::vector<std::string> positional;
     std::string bmp_file;
+    MapFieldChoice fields;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--bmp") {
-            if (i + 1 >= args.size()) {
-                err << kUsage << '\n';
-                return 1;
-            }
-            bmp_file = AbsoluteFileName(args[++i]);
-        } else {
+        std::string* value = args[i] == "--bmp"          ? &bmp_file
+                             : args[i] == "--name-field" ? &fields.name_field
+                             : args[i] == "--key-field"  ? &fields.key_field
+                                                         : nullptr;
+        if (value == nullptr) {
             positional.push_back(args[i]);
+            continue;
         }
+        if (i + 1 >= args.size()) {
+            err << kUsage << '\n';
+            return 1;
+        }
+        *value = args[++i];
     }
+    if (!bmp_file.empty()) bmp_file = AbsoluteFileName(bmp_file);
     if (positional.empty()) {
         err << kUsage << '\n';
         return 1;
@@ -61,12 +67,14 @@ int RunUnattended(std::span<const std::string> args, std::ostream& out, std::ost
     const std::string picture_file = positional.size() > 2 ? AbsoluteFileName(positional[2]) : "";
 
     MapDocument document;
+    document.fields = fields;
     std::string message;
     try {
         if (!LoadMapIntoDocument(document, map_file, &out, message)) {
             err << ForConsole(message) << '\n';
             return 1;
         }
+        if (!document.LoadNotice.empty()) err << ForConsole(document.LoadNotice) << '\n';
     } catch (const FatalErrorException& e) {
         out << "Error: " << e.what() << '\n';
         return 1;
