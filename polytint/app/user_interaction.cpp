@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -55,6 +56,14 @@ void PrepareFileDialog(QFileDialog& dialog, const QString& initial_name, const Q
 }
 
 } // namespace
+
+std::optional<int> DesktopInteraction::ChooseItem(QWidget* parent, const QString& title, const QString& label,
+                                                  const QStringList& items) {
+    bool chosen = false;
+    const QString item = QInputDialog::getItem(parent, title, label, items, 0, false, &chosen);
+    if (!chosen) return std::nullopt;
+    return static_cast<int>(items.indexOf(item));
+}
 
 QString QtFilter(const QString& filter) {
     const auto parts = filter.split('|');

@@ -44,7 +44,7 @@ bool ParseCommandLine(std::span<const std::string> args, CommandLine& line, std:
                                           : arg == "--svg" ? &line.svg_files
                                           : arg == "--pdf" ? &line.pdf_files
                                                            : nullptr;
-        std::string* field = arg == "--name-field" ? &line.fields.name_field
+        std::string* field = arg == "--name-field"  ? &line.fields.name_field
                              : arg == "--key-field" ? &line.fields.key_field
                              : arg == "--key"       ? &line.scores.key_column
                                                     : nullptr;

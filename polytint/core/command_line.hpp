@@ -46,15 +46,17 @@ struct CommandLine {
     }
 };
 
-inline constexpr const char* kCommandLineUsage =
-    "Usage: polytint MAP [SCORES [PICTURE]] [--bmp FILE]\n"
-    "       [--png FILE] [--svg FILE] [--pdf FILE] [--size WIDTHxHEIGHT] [--name-field FIELD] [--key-field FIELD]\n"
-    "       polytint MAP [PICTURE] --scores-har FILE.har HEADER | --scores-csv FILE.csv COLUMN [--key KEYCOLUMN]";
+inline constexpr const char* kCommandLineUsage = "Usage: polytint MAP [SCORES [PICTURE]] [--bmp FILE]\n"
+                                                 "       [--png FILE] [--svg FILE] [--pdf FILE] [--size "
+                                                 "WIDTHxHEIGHT] [--name-field FIELD] [--key-field FIELD]\n"
+                                                 "       polytint MAP [PICTURE] --scores-har FILE.har HEADER "
+                                                 "| --scores-csv FILE.csv COLUMN [--key KEYCOLUMN]";
 
 // Splits the arguments (program name and Qt's own options removed). An option without its value (the
 // message is the usage text), a
 // --size that is not WIDTHxHEIGHT of positive numbers, both --scores-har and --scores-csv, or --key
 // without --scores-csv: false with `message` saying which.
-[[nodiscard]] bool ParseCommandLine(std::span<const std::string> args, CommandLine& line, std::string& message);
+[[nodiscard]] bool ParseCommandLine(std::span<const std::string> args, CommandLine& line,
+                                    std::string& message);
 
 } // namespace polytint

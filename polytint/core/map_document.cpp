@@ -40,6 +40,7 @@ bool LoadMapIntoDocument(MapDocument& document, const std::string& map_file_name
     document.MapLoaded = true;
     document.MapFileName = map_file_name;
     document.LoadNotice = std::move(notice);
+    document.KeyedByField = through_gdal && !document.fields.key_field.empty();
     message.clear();
     return true;
 }
@@ -48,6 +49,18 @@ bool LoadScoresIntoDocument(MapDocument& document, const std::string& file_name,
     if (!ReadScoresFile(file_name, document.AMap, message)) return false;
     document.AMap.HasScores = true;
     OrderRegionsByScore(document.AMap);
+    return true;
+}
+
+bool LoadScoresByNameIntoDocument(MapDocument& document, const KeyedScores& scores,
+                                  std::vector<std::string>& notes, std::string& message) {
+    ScoreMatch match;
+    if (!MatchScoresByName(scores, document.AMap, document.KeyedByField, match, message)) return false;
+    for (std::size_t r = 0; r < document.AMap.regions.size(); ++r)
+        document.AMap.regions[r].RawScore = match.region_scores[r];
+    document.AMap.HasScores = true;
+    OrderRegionsByScore(document.AMap);
+    notes = match.Notes(scores.source);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "options.hpp"
 #include "picture.hpp"
 #include "renderer.hpp"
+#include "scores_by_name.hpp"
 
 #include <ostream>
 #include <string>
@@ -25,6 +26,7 @@ struct MapDocument {
     std::string MapFileName;
     MapFieldChoice fields;  // for maps read through GDAL: name and key fields
     std::string LoadNotice; // what the last load skipped (features without polygons); empty if nothing
+    bool KeyedByField = false; // the map came through GDAL with a key field: scores match on regkey
 };
 
 // The load steps of one map:
@@ -44,6 +46,12 @@ struct MapDocument {
 // keep their new scores, HasScores and the order stay, and `message` says why. Needs a loaded map.
 [[nodiscard]] bool LoadScoresIntoDocument(MapDocument& document, const std::string& file_name,
                                           std::string& message);
+
+// Gives each region the score of its key (MatchScoresByName; regkey when KeyedByField), 0 where none,
+// then HasScores and the order. `notes` receives what did not match. On failure nothing changes and
+// `message` says why. Needs a loaded map.
+[[nodiscard]] bool LoadScoresByNameIntoDocument(MapDocument& document, const KeyedScores& scores,
+                                                std::vector<std::string>& notes, std::string& message);
 
 // Draws the current map into document.MF (no-op while no map is loaded).
 void RedrawDocument(MapDocument& document, TextMeasurer& measurer);

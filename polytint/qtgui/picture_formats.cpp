@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSvgGenerator>
-
 #include <cmath>
 #include <cstdint>
 #include <string_view>
@@ -31,8 +30,8 @@ bool WriteBytes(const QByteArray& bytes, const std::string& file_name, std::stri
         message = "Cannot write file " + file_name;
         return false;
     }
-    return WriteWholeFile(file_name, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                          message);
+    return WriteWholeFile(
+        file_name, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), message);
 }
 
 void PaintOnWhite(QPaintDevice& device, const Picture& picture) {
@@ -97,8 +96,9 @@ bool SavePdfFile(const Picture& picture, const std::string& file_name, std::stri
         QPdfWriter pdf(&buffer);
         pdf.setResolution(kDotsPerInch);
         pdf.setCreator("Polytint");
-        const QPageSize page(QSizeF(picture.width * 72.0 / kDotsPerInch, picture.height * 72.0 / kDotsPerInch),
-                             QPageSize::Point, QString(), QPageSize::ExactMatch);
+        const QPageSize page(
+            QSizeF(picture.width * 72.0 / kDotsPerInch, picture.height * 72.0 / kDotsPerInch),
+            QPageSize::Point, QString(), QPageSize::ExactMatch);
         pdf.setPageLayout(QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         PaintOnWhite(pdf, picture);
     }

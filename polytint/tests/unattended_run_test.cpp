@@ -1,3 +1,4 @@
+#include "command_line.hpp"
 #include "qt_app.hpp"
 #include "qt_text_measurer.hpp"
 #include "test_files.hpp"
@@ -57,7 +58,8 @@ TEST_F(UnattendedRunTest, RelativeNamesUseTheCurrentFolder) {
 
 TEST_F(UnattendedRunTest, FailuresGiveExitCodeOne) {
     EXPECT_EQ(Run({}), 1);
-    EXPECT_EQ(err.str(), "Usage: polytint MAP [SCORES [PICTURE]] [--bmp FILE]\n");
+    EXPECT_EQ(err.str(), std::string(kCommandLineUsage) + "\n");
+    EXPECT_EQ(err.str().substr(0, 52), "Usage: polytint MAP [SCORES [PICTURE]] [--bmp FILE]\n");
 
     EXPECT_EQ(Run({folder.Path("nomap.MIF"), folder.Path("s"), folder.Path("o")}), 1);
     EXPECT_EQ(err.str(), "Cannot locate file\n" + folder.Path("nomap.MID") + "\n");
