@@ -197,8 +197,8 @@ std::vector<std::string> ScoreMatch::Notes(const std::string& source) const {
         notes.push_back(CountOf(static_cast<std::size_t>(unmatched_regions), "region has", "regions have") +
                         " no score in " + source + " and get 0");
     if (!unmatched_keys.empty()) {
-        std::string note =
-            CountOf(unmatched_keys.size(), "key", "keys") + " of " + source + " match no region: ";
+        std::string note = CountOf(unmatched_keys.size(), "key", "keys") + " of " + source +
+                           (unmatched_keys.size() == 1 ? " matches" : " match") + " no region: ";
         for (std::size_t i = 0; i < unmatched_keys.size() && i < 10; ++i)
             note += (i > 0 ? ", " : "") + DisplayUtf8(unmatched_keys[i]);
         if (unmatched_keys.size() > 10) note += ", ...";
@@ -214,8 +214,9 @@ bool MatchScoresByName(const KeyedScores& scores, const tmap& map, bool by_key_f
     std::map<std::string, std::vector<std::size_t>> regions_by_name;
     for (std::size_t r = 0; r < n; ++r) {
         const tregion& region = map.regions[r];
-        shown[r] = DisplayUtf8(by_key_field ? region.regkey : LabelName(region.regname));
-        regions_by_name[Comparable(by_key_field ? region.regkey : LabelName(region.regname))].push_back(r);
+        const std::string name = Trimmed(by_key_field ? region.regkey : LabelName(region.regname));
+        shown[r] = DisplayUtf8(name);
+        regions_by_name[Comparable(name)].push_back(r);
     }
     match = ScoreMatch{};
     match.region_scores.assign(n, 0);
