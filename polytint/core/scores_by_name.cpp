@@ -7,9 +7,10 @@
 #include <algorithm>
 #include <cpl_error.h>
 #include <gdal_priv.h>
-#include <map>
 #include <mutex>
 #include <ogrsf_frmts.h>
+#include <unordered_map>
+#include <utility>
 
 namespace polytint {
 namespace {
@@ -93,6 +94,26 @@ int ColumnIndex(const OGRFeatureDefn& definition, const std::string& name) {
         if (name == definition.GetFieldDefn(i)->GetNameRef()) return i;
     return definition.GetFieldIndex(name.c_str());
 }
+
+// Regions by the comparable form of a name: the first region with it and, when there is one, the
+// second (a name two regions share cannot match either).
+class RegionIndex {
+  public:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    using Found = std::pair<std::size_t, std::size_t>;
+    void reserve(std::size_t n) { regions_.reserve(n); }
+    void Add(std::string name, std::size_t region) {
+        const auto [it, added] = regions_.try_emplace(std::move(name), region, kNone);
+        if (!added && it->second.second == kNone) it->second.second = region;
+    }
+    const Found* Find(const std::string& name) const {
+        const auto it = regions_.find(name);
+        return it == regions_.end() ? nullptr : &it->second;
+    }
+
+  private:
+    std::unordered_map<std::string, Found> regions_;
+};
 
 std::string CountOf(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -210,13 +231,17 @@ std::vector<std::string> ScoreMatch::Notes(const std::string& source) const {
 bool MatchScoresByName(const KeyedScores& scores, const tmap& map, bool by_key_field, ScoreMatch& match,
                        std::string& message) {
     const std::size_t n = map.regions.size();
-    std::vector<std::string> shown(n);
-    std::map<std::string, std::vector<std::size_t>> regions_by_name;
+    std::vector<std::string> names(n);
+    RegionIndex by_name, by_cut_name;
+    by_name.reserve(n);
     for (std::size_t r = 0; r < n; ++r) {
         const tregion& region = map.regions[r];
-        const std::string name = Trimmed(by_key_field ? region.regkey : LabelName(region.regname));
-        shown[r] = DisplayUtf8(name);
-        regions_by_name[Comparable(name)].push_back(r);
+        names[r] = Trimmed(by_key_field ? region.regkey : LabelName(region.regname));
+        by_name.Add(Comparable(names[r]), r);
+        // A HAR element name cut from this one: its first 12 characters, without the blanks the cut
+        // may leave at the end.
+        if (names[r].size() > kElementNameLength)
+            by_cut_name.Add(Comparable(std::string_view(names[r]).substr(0, kElementNameLength)), r);
     }
     match = ScoreMatch{};
     match.region_scores.assign(n, 0);
@@ -224,31 +249,25 @@ bool MatchScoresByName(const KeyedScores& scores, const tmap& map, bool by_key_f
     for (std::size_t i = 0; i < scores.keys.size(); ++i) {
         const std::string& key = scores.keys[i];
         const std::string wanted = Comparable(key);
-        std::vector<std::size_t> found;
-        if (const auto exact = regions_by_name.find(wanted);
-            exact != regions_by_name.end() && !wanted.empty()) {
-            found = exact->second;
-        } else if (wanted.size() == kElementNameLength) {
-            // A cut element name: the regions whose names run on from it, all next to each other.
-            std::vector<std::size_t> longer;
-            for (auto it = regions_by_name.lower_bound(wanted);
-                 it != regions_by_name.end() && it->first.compare(0, wanted.size(), wanted) == 0; ++it)
-                longer.insert(longer.end(), it->second.begin(), it->second.end());
-            if (longer.size() == 1) found = longer;
+        const RegionIndex::Found* found = wanted.empty() ? nullptr : by_name.Find(wanted);
+        if (found == nullptr) {
+            // A cut name that several names begin with matches none of them.
+            found = by_cut_name.Find(wanted);
+            if (found != nullptr && found->second != RegionIndex::kNone) found = nullptr;
         }
-        if (found.size() > 1) {
-            message =
-                "Key " + DisplayUtf8(key) + " matches regions " + shown[found[0]] + " and " + shown[found[1]];
-            return false;
-        }
-        if (found.empty()) {
+        if (found == nullptr) {
             match.unmatched_keys.push_back(key);
             continue;
         }
-        const std::size_t r = found[0];
+        if (found->second != RegionIndex::kNone) {
+            message = "Key " + DisplayUtf8(key) + " matches regions " + DisplayUtf8(names[found->first]) +
+                      " and " + DisplayUtf8(names[found->second]);
+            return false;
+        }
+        const std::size_t r = found->first;
         if (matched_by[r] != nullptr) {
-            message = "Region " + shown[r] + " is matched by keys " + DisplayUtf8(*matched_by[r]) + " and " +
-                      DisplayUtf8(key);
+            message = "Region " + DisplayUtf8(names[r]) + " is matched by keys " +
+                      DisplayUtf8(*matched_by[r]) + " and " + DisplayUtf8(key);
             return false;
         }
         matched_by[r] = &key;

@@ -32,8 +32,9 @@ KeyedScores Keyed(const std::vector<std::string>& keys) {
 }
 
 TEST(ScoresByName, KeysMatchTheNamesLabelsShow) {
-    const tmap map = MapOfNames({"\"North\"", "  South ", "\"Eastern Highlands Region\"",
-                                 "\"Western Isles A\"", "\"Western Isles B\"", "\"Say \"\"Hi\"\"\""});
+    const tmap map =
+        MapOfNames({"\"North\"", "  South ", "\"Eastern Highlands Region\"", "\"Western Isles A\"",
+                    "\"Western Isles B\"", "\"Say \"\"Hi\"\"\"", "\"United Arab Emirates\""});
     const struct {
         const char* name;
         std::vector<std::string> keys;
@@ -41,16 +42,21 @@ TEST(ScoresByName, KeysMatchTheNamesLabelsShow) {
         std::vector<std::string> unmatched_keys;
         std::int32_t unmatched_regions;
     } cases[] = {
-        {"exact, any case, blanks ignored", {" NORTH", "south"}, {1, 2, 0, 0, 0, 0}, {}, 4},
-        {"a cut 12-character name matches the one longer name", {"Eastern High"}, {0, 0, 1, 0, 0, 0}, {}, 5},
+        {"exact, any case, blanks ignored", {" NORTH", "south"}, {1, 2, 0, 0, 0, 0, 0}, {}, 5},
+        {"a cut 12-character name matches the one longer name",
+         {"Eastern High"},
+         {0, 0, 1, 0, 0, 0, 0},
+         {},
+         6},
         {"a cut name that two names begin with matches none",
          {"Western Isle"},
-         {0, 0, 0, 0, 0, 0},
+         {0, 0, 0, 0, 0, 0, 0},
          {"Western Isle"},
-         6},
-        {"shorter keys are not cut names", {"Eastern"}, {0, 0, 0, 0, 0, 0}, {"Eastern"}, 6},
-        {"doubled quotes inside MID quotes", {"say \"hi\""}, {0, 0, 0, 0, 0, 1}, {}, 5},
-        {"keys without a region", {"Atlantis", "North", ""}, {2, 0, 0, 0, 0, 0}, {"Atlantis", ""}, 5},
+         7},
+        {"shorter keys are not cut names", {"Eastern"}, {0, 0, 0, 0, 0, 0, 0}, {"Eastern"}, 7},
+        {"a cut that ends in a blank", {"United Arab "}, {0, 0, 0, 0, 0, 0, 1}, {}, 6},
+        {"doubled quotes inside MID quotes", {"say \"hi\""}, {0, 0, 0, 0, 0, 1, 0}, {}, 6},
+        {"keys without a region", {"Atlantis", "North", ""}, {2, 0, 0, 0, 0, 0, 0}, {"Atlantis", ""}, 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
