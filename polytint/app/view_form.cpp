@@ -175,7 +175,7 @@ void ViewForm::FormActivate() {
     if (!doc_.MapLoaded) return;
     if (!ScoreFileName.isEmpty())
         Loadscores2(QString::fromStdString(ChangeFileExt(ScoreFileName.toStdString(), ".txt")));
-    LoadScoresByName(CommandLineScores);
+    LoadScoresByName(CommandLineScores, EMFFileName.isEmpty());
     if (!EMFFileName.isEmpty()) {
         const QString name = QString::fromStdString(ChangeFileExt(EMFFileName.toStdString(), ".EMF"));
         SaveEmfTo(name);

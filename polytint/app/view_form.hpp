@@ -132,8 +132,10 @@ private:
     // Asks for a file name (extension forced) and writes the picture there in that format.
     void SavePictureAs(const QString& extension, const QString& kind,
                        const std::function<bool(const std::string&, std::string&)>& save);
-    // Shades the map by scores by name; shows errors and notes.
-    void LoadScoresByName(const ScoresByNameSource& source);
+    // Shades the map by scores by name; shows errors, and the notes on what did not match in a message
+    // box, or in the status line when `notes_in_box` is false (a run from the command line that is to
+    // close by itself).
+    void LoadScoresByName(const ScoresByNameSource& source, bool notes_in_box = true);
     QString CurrentFolder() const;
     void pnlMapResize();
 

@@ -102,7 +102,7 @@ void ViewForm::ScoresFromCsv1Click() {
     LoadScoresByName(source);
 }
 
-void ViewForm::LoadScoresByName(const ScoresByNameSource& source) {
+void ViewForm::LoadScoresByName(const ScoresByNameSource& source, bool notes_in_box) {
     if (!doc_.MapLoaded || source.kind == ScoresByNameSource::Kind::None) return;
     KeyedScores scores;
     std::vector<std::string> notes;
@@ -118,7 +118,11 @@ void ViewForm::LoadScoresByName(const ScoresByNameSource& source) {
     QStringList lines;
     for (const auto& note : notes)
         lines << QString::fromStdString(note);
-    if (!lines.isEmpty()) ask_.ShowInformation(this, lines.join("\r\n"));
+    if (lines.isEmpty()) return;
+    if (notes_in_box)
+        ask_.ShowInformation(this, lines.join("\r\n"));
+    else
+        SetStatus(lines.join("  "));
 }
 
 } // namespace polytint
