@@ -42,4 +42,10 @@ env -u DISPLAY -u WAYLAND_DISPLAY "$bin/polytint/app/polytint" "$out/world.MIF" 
     "$out/world.EMF" --bmp "$out/world.bmp"
 ls -l "$out"/world.*
 
+step "polytint: the same map as a GeoPackage (converted by GDAL's ogr2ogr), shaded by country name from the HAR header GDPP, as PNG, SVG and PDF"
+ogr2ogr -f GPKG "$out/world.gpkg" "$out/world.MIF"
+env -u DISPLAY -u WAYLAND_DISPLAY "$bin/polytint/app/polytint" "$out/world.gpkg" "$out/world-by-name.EMF" \
+    --scores-har data/world-gdp.har GDPP --png "$out/world.png" --svg "$out/world.svg" --pdf "$out/world.pdf"
+ls -l "$out"/world.gpkg "$out"/world.png "$out"/world.svg "$out"/world.pdf
+
 printf '\nDemo finished; files written are in %s\n' "$out"

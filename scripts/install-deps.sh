@@ -11,13 +11,15 @@ packages=(
   # the tarnex Python module and its tests
   pybind11-dev python3-dev python3-pytest python3-xarray
   # Polytint
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libuemf-dev fonts-liberation2 libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libuemf-dev fonts-liberation2 libgl-dev libgdal-dev
   # Polytint tests: independent EMF reader, SVG rasteriser, a real X server
   emf2svg librsvg2-bin xvfb xauth
   # Debian package (cpack -G DEB with dpkg-shlibdeps) and its test; manual pages shown with man -l
   dpkg-dev desktop-file-utils man-db
   # hartool: the netCDF C library; ncdump and Python's netCDF4 and xarray read its files in the tests
-  libnetcdf-dev pkg-config netcdf-bin python3-netcdf4 python3-xarray
+  libnetcdf-dev pkg-config netcdf-bin python3-netcdf4
+  # Polytint tests and demo: GDAL's converters, the PDF rasteriser
+  gdal-bin poppler-utils
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -1,6 +1,7 @@
 #include "startup.hpp"
 
 #include "about_dialog.hpp"
+#include "command_line.hpp"
 #include "file_names.hpp"
 #include "help_manual.hpp"
 #include "number_format.hpp"
@@ -47,10 +48,21 @@ int RunWindow(int& argc, char** argv) {
     ViewForm window(std::move(setup));
     if (!window.FormCreate()) return 1;
 
-    // QApplication has taken its own options out of argv; what is left are the file names.
-    QString* names[] = {&window.MapFileName, &window.ScoreFileName, &window.EMFFileName};
-    for (int i = 1; i < argc && i <= 3; ++i)
-        *names[i - 1] = QString::fromStdString(AbsoluteFileName(QString::fromLocal8Bit(argv[i]).toStdString()));
+    // QApplication has taken its own options out of argv; what is left are the file names and our options.
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.push_back(QString::fromLocal8Bit(argv[i]).toStdString());
+    CommandLine line;
+    std::string problem;
+    if (!ParseCommandLine(args, line, problem)) interaction.ShowError(nullptr, QString::fromStdString(problem));
+    auto absolute = [](const std::string* name) {
+        return name ? QString::fromStdString(AbsoluteFileName(*name)) : QString();
+    };
+    window.MapFileName = absolute(line.Map());
+    window.ScoreFileName = absolute(line.ScoreFile());
+    window.EMFFileName = absolute(line.PictureFile());
+    window.Document().fields = line.fields;
+    window.CommandLineScores = line.scores;
+    if (!line.scores.file.empty()) window.CommandLineScores.file = AbsoluteFileName(line.scores.file);
     window.show();
     return QApplication::exec();
 }

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -56,14 +57,30 @@ void PrepareFileDialog(QFileDialog& dialog, const QString& initial_name, const Q
 
 } // namespace
 
+std::optional<int> DesktopInteraction::ChooseItem(QWidget* parent, const QString& title, const QString& label,
+                                                  const QStringList& items) {
+    bool chosen = false;
+    const QString item = QInputDialog::getItem(parent, title, label, items, 0, false, &chosen);
+    if (!chosen) return std::nullopt;
+    return static_cast<int>(items.indexOf(item));
+}
+
 QString QtFilter(const QString& filter) {
     const auto parts = filter.split('|');
     if (parts.size() < 2) return filter;
-    QString description = parts[0];
-    const QString pattern = parts[1];
-    const auto open = description.indexOf('(');
-    if (open >= 0) description = description.left(open).trimmed();
-    return description + " (" + pattern.toLower() + " " + pattern.toUpper() + ")";
+    // Pairs of description and patterns (";" between patterns) become Qt's filters (";;" between them).
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i];
+        const auto open = description.indexOf('(');
+        if (open >= 0) description = description.left(open).trimmed();
+        QStringList patterns;
+        for (const QString& pattern : parts[i + 1].split(';'))
+            patterns << pattern.toLower() << pattern.toUpper();
+        patterns.removeDuplicates();
+        filters << description + " (" + patterns.join(' ') + ")";
+    }
+    return filters.join(";;");
 }
 
 void DesktopInteraction::ShowError(QWidget* parent, const QString& text, int help_topic) {

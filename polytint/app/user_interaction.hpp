@@ -3,6 +3,7 @@
 // interface, so tests can answer message boxes, file dialogs and colour pickers without a person.
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -38,6 +39,10 @@ public:
     // The colour picker, opened with `initial`; nothing when cancelled.
     virtual std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) = 0;
 
+    // A list to pick one entry from; its position, or nothing when cancelled.
+    virtual std::optional<int> ChooseItem(QWidget* parent, const QString& title, const QString& label,
+                                          const QStringList& items) = 0;
+
     // Opens a help topic (0: the contents) in the user's browser.
     virtual void OpenHelp(int topic) = 0;
 };
@@ -59,6 +64,8 @@ public:
                                              const QString& folder, const QString& filter,
                                              const QString& title) override;
     std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) override;
+    std::optional<int> ChooseItem(QWidget* parent, const QString& title, const QString& label,
+                                  const QStringList& items) override;
     void OpenHelp(int topic) override;
 
     const QString& HelpFile() const { return help_file_; }
@@ -68,7 +75,8 @@ private:
 };
 
 // "Map files (*.mif)|*.MIF" as a Qt file dialog filter: "Map files (*.mif *.MIF)". Both letter
-// cases are offered because map files come from systems that ignore case.
+// cases are offered because map files come from systems that ignore case. More pairs of description
+// and patterns ("GeoJSON (*.geojson)|*.GEOJSON;*.JSON") become more filters, separated by ";;".
 QString QtFilter(const QString& filter);
 
 } // namespace polytint

@@ -175,6 +175,7 @@ void ViewForm::FormActivate() {
     if (!doc_.MapLoaded) return;
     if (!ScoreFileName.isEmpty())
         Loadscores2(QString::fromStdString(ChangeFileExt(ScoreFileName.toStdString(), ".txt")));
+    LoadScoresByName(CommandLineScores, EMFFileName.isEmpty());
     if (!EMFFileName.isEmpty()) {
         const QString name = QString::fromStdString(ChangeFileExt(EMFFileName.toStdString(), ".EMF"));
         SaveEmfTo(name);
@@ -196,6 +197,7 @@ void ViewForm::LoadMap(const QString& map_file_name) {
         ask_.ShowError(this, QString::fromStdString(*problem));
         return;
     }
+    if (!doc_.LoadNotice.empty()) ask_.ShowInformation(this, QString::fromStdString(doc_.LoadNotice));
     MapFileName = QString::fromStdString(doc_.MapFileName);
     setWindowTitle(" Map file: " + MapFileName);
     ReDrawMap();

@@ -2,6 +2,7 @@
 // Polytint's main window: the map picture fitted to the window, the click report in the status line,
 // and every menu command. The map and the operations on it live in MapDocument; the window keeps what
 // the user sees and has selected.
+#include "command_line.hpp"
 #include "map_session.hpp"
 #include "recent_maps.hpp"
 #include "working_folders.hpp"
@@ -43,8 +44,10 @@ public:
     // no working folders were found (the message has been shown); the program then ends with code 1.
     [[nodiscard]] bool FormCreate();
 
-    // The command-line names, made absolute by the caller.
+    // The command-line names, made absolute by the caller, and scores by name given there instead of
+    // ScoreFileName.
     QString MapFileName, ScoreFileName, EMFFileName;
+    ScoresByNameSource CommandLineScores;
 
     // Window events and methods, public so tests can drive them as the user would.
     void FormActivate();
@@ -72,6 +75,11 @@ public:
     void SaveEMF1Click();
     void CopyBMP1Click();
     void SaveBMP1Click();
+    void SavePNG1Click();
+    void SaveSVG1Click();
+    void SavePDF1Click();
+    void ScoresFromHar1Click();
+    void ScoresFromCsv1Click();
     void Centres1Click();
     void CentreMode1Click();
     void SaveCTR1Click();
@@ -121,6 +129,13 @@ private:
     void SetStatus(const QString& text);
     void SaveEmfTo(const QString& name);
     void SaveBmpTo(const QString& name);
+    // Asks for a file name (extension forced) and writes the picture there in that format.
+    void SavePictureAs(const QString& extension, const QString& kind,
+                       const std::function<bool(const std::string&, std::string&)>& save);
+    // Shades the map by scores by name; shows errors, and the notes on what did not match in a message
+    // box, or in the status line when `notes_in_box` is false (a run from the command line that is to
+    // close by itself).
+    void LoadScoresByName(const ScoresByNameSource& source, bool notes_in_box = true);
     QString CurrentFolder() const;
     void pnlMapResize();
 

@@ -35,6 +35,10 @@ QString GetClipboardTextSafely() {
     return {};
 }
 
+// MIF maps first, as always; then the formats most often read through GDAL, then anything GDAL reads.
+const QString kMapFileFilter = "Map files (*.mif)|*.MIF|Shapefiles (*.shp)|*.SHP|GeoJSON (*.geojson;*.json)|"
+                               "*.GEOJSON;*.JSON|GeoPackages (*.gpkg)|*.GPKG|All files (*.*)|*.*";
+
 QAction* NewAction(QObject* owner, const char* name, const QString& caption) {
     auto* action = new QAction(caption, owner);
     action->setObjectName(name);
@@ -56,6 +60,8 @@ void ViewForm::CreateActions() {
         {"RandScores1", "Shade map using random scores", &ViewForm::RandScores1Click},
         {"Pastescores1", "Paste scores from clipboard", &ViewForm::Pastescores1Click},
         {"Loadscores1", "Load scores from TXT file", &ViewForm::Loadscores1Click},
+        {"ScoresFromHar1", "Load from HAR header...", &ViewForm::ScoresFromHar1Click},
+        {"ScoresFromCsv1", "Load from CSV column...", &ViewForm::ScoresFromCsv1Click},
         {"ClearScores1", "Clear Scores", &ViewForm::ClearScores1Click},
         {"CopyNames1", "Copy region names/scores to clipboard", &ViewForm::CopyNames1Click},
         {"HelponScores1", "Help on Scores", nullptr},
@@ -64,6 +70,9 @@ void ViewForm::CreateActions() {
         {"Note1", "Note: Normally EMF works better than BMP", nullptr},
         {"CopyBMP1", "Copy map to clipboard as bitmap (BMP)", &ViewForm::CopyBMP1Click},
         {"SaveBMP1", "Save map as bitmap (BMP)", &ViewForm::SaveBMP1Click},
+        {"SavePNG1", "Save PNG", &ViewForm::SavePNG1Click},
+        {"SaveSVG1", "Save SVG", &ViewForm::SaveSVG1Click},
+        {"SavePDF1", "Save PDF", &ViewForm::SavePDF1Click},
         {"HelponExport1", "Help on Export", nullptr},
         {"CentreMode1", "CentreMode", &ViewForm::CentreMode1Click},
         {"SaveCTR1", "Save CTR file", &ViewForm::SaveCTR1Click},
@@ -113,13 +122,15 @@ void ViewForm::CreateMenus() {
 
     scores_menu_ = bar->addMenu("Scores");
     scores_menu_->setObjectName("Scores1");
-    for (const char* name : {"RandScores1", "Pastescores1", "Loadscores1", "ClearScores1", "CopyNames1", "HelponScores1"})
+    for (const char* name : {"RandScores1", "Pastescores1", "Loadscores1", "ScoresFromHar1", "ScoresFromCsv1",
+                             "ClearScores1", "CopyNames1", "HelponScores1"})
         scores_menu_->addAction(Action(name));
     scores_menu_->setEnabled(false);
 
     export_menu_ = bar->addMenu("Export");
     export_menu_->setObjectName("Export1");
-    for (const char* name : {"CopyEMF1", "SaveEMF1", "Note1", "CopyBMP1", "SaveBMP1", "HelponExport1"})
+    for (const char* name : {"CopyEMF1", "SaveEMF1", "Note1", "CopyBMP1", "SaveBMP1", "SavePNG1", "SaveSVG1",
+                             "SavePDF1", "HelponExport1"})
         export_menu_->addAction(Action(name));
     export_menu_->setEnabled(false);
     connect(export_menu_, &QMenu::aboutToShow, this, [this] { Guarded(export_menu_, [this] { Export1Click(); }); });
@@ -148,7 +159,7 @@ void ViewForm::CreateMenus() {
 }
 
 void ViewForm::Loadmap1Click() {
-    if (const auto name = ask_.PromptForOpenFile(this, "*.mif", CurrentFolder(), "Map files (*.mif)|*.MIF", "Choose Map file"))
+    if (const auto name = ask_.PromptForOpenFile(this, "*.mif", CurrentFolder(), kMapFileFilter, "Choose Map file"))
         OpenMap(*name);
 }
 
@@ -214,8 +225,8 @@ void ViewForm::CopyNames1Click() {
 }
 
 void ViewForm::Export1Click() {
-    Action("CopyEMF1")->setEnabled(doc_.MapLoaded);
-    Action("SaveEMF1")->setEnabled(doc_.MapLoaded);
+    for (const char* name : {"CopyEMF1", "SaveEMF1", "SavePNG1", "SaveSVG1", "SavePDF1"})
+        Action(name)->setEnabled(doc_.MapLoaded);
 }
 
 void ViewForm::CopyEMF1Click() {

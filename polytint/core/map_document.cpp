@@ -9,10 +9,14 @@ namespace polytint {
 
 bool LoadMapIntoDocument(MapDocument& document, const std::string& map_file_name, std::ostream* console,
                          std::string& message) {
+    const bool through_gdal = IsGdalMapFileName(map_file_name);
     for (const char* extension : {".MID", ".MIF"}) {
+        if (through_gdal) break;
         const std::string name = ResolveFileNameCase(ChangeFileExt(map_file_name, extension));
         if (!FileExists(name)) {
-            message = "Cannot locate file\r\n" + name;
+            // A missing Shapefile is reported as itself, not as the MIF pair it is not.
+            message = "Cannot locate file\r\n" +
+                      (IsGdalMapExtension(map_file_name) ? ResolveFileNameCase(map_file_name) : name);
             return false;
         }
     }
@@ -23,7 +27,10 @@ bool LoadMapIntoDocument(MapDocument& document, const std::string& map_file_name
     if (!WriteOptFile(map_file_name, document.options, message)) return false;
 
     tmap map;
-    if (!LoadMapFiles(map_file_name, map, message)) return false;
+    std::string notice;
+    if (through_gdal ? !LoadGdalMapFile(ResolveFileNameCase(map_file_name), document.fields, map, message, notice)
+                     : !LoadMapFiles(map_file_name, map, message))
+        return false;
     if (FileExists(CentreFileName(map_file_name))) {
         if (!ReadCentres(map_file_name, map, message)) return false;
     } else if (!WriteCentres(map_file_name, map, message)) {
@@ -32,6 +39,8 @@ bool LoadMapIntoDocument(MapDocument& document, const std::string& map_file_name
     document.AMap = std::move(map);
     document.MapLoaded = true;
     document.MapFileName = map_file_name;
+    document.LoadNotice = std::move(notice);
+    document.KeyedByField = through_gdal && !document.fields.key_field.empty();
     message.clear();
     return true;
 }
@@ -40,6 +49,18 @@ bool LoadScoresIntoDocument(MapDocument& document, const std::string& file_name,
     if (!ReadScoresFile(file_name, document.AMap, message)) return false;
     document.AMap.HasScores = true;
     OrderRegionsByScore(document.AMap);
+    return true;
+}
+
+bool LoadScoresByNameIntoDocument(MapDocument& document, const KeyedScores& scores,
+                                  std::vector<std::string>& notes, std::string& message) {
+    ScoreMatch match;
+    if (!MatchScoresByName(scores, document.AMap, document.KeyedByField, match, message)) return false;
+    for (std::size_t r = 0; r < document.AMap.regions.size(); ++r)
+        document.AMap.regions[r].RawScore = match.region_scores[r];
+    document.AMap.HasScores = true;
+    OrderRegionsByScore(document.AMap);
+    notes = match.Notes(scores.source);
     return true;
 }
 

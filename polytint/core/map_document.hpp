@@ -5,10 +5,12 @@
 // The window owns one MapDocument. Its LoadMap is LoadMapIntoDocument followed by its own redraw and
 // menu updates; a FatalErrorException thrown from here (an unreadable CTR file) means "show the
 // message and keep the previous map" in the window, and "Error: " + message, exit code 1 unattended.
+#include "gdal_map_reader.hpp"
 #include "map_model.hpp"
 #include "options.hpp"
 #include "picture.hpp"
 #include "renderer.hpp"
+#include "scores_by_name.hpp"
 
 #include <ostream>
 #include <string>
@@ -22,10 +24,14 @@ struct MapDocument {
     Picture MF;
     bool MapLoaded = false;
     std::string MapFileName;
+    MapFieldChoice fields;  // for maps read through GDAL: name and key fields
+    std::string LoadNotice; // what the last load skipped (features without polygons); empty if nothing
+    bool KeyedByField = false; // the map came through GDAL with a key field: scores match on regkey
 };
 
 // The load steps of one map:
-// 1. both NAME.MID and NAME.MIF must exist, else "Cannot locate file\r\nNAME" (nothing changes);
+// 1. both NAME.MID and NAME.MIF must exist, else "Cannot locate file\r\nNAME" (nothing changes); a
+//    file GDAL reads (IsGdalMapFileName) is read through GDAL instead, with `fields`;
 // 2-4. options reset to defaults, NAME.OPT read if present (its "Ignored ..." lines go to `console`
 //      when given), NAME.OPT written;
 // 5. the pair read and prepared into a new map (its message on failure; the document keeps its map);
@@ -40,6 +46,12 @@ struct MapDocument {
 // keep their new scores, HasScores and the order stay, and `message` says why. Needs a loaded map.
 [[nodiscard]] bool LoadScoresIntoDocument(MapDocument& document, const std::string& file_name,
                                           std::string& message);
+
+// Gives each region the score of its key (MatchScoresByName; regkey when KeyedByField), 0 where none,
+// then HasScores and the order. `notes` receives what did not match. On failure nothing changes and
+// `message` says why. Needs a loaded map.
+[[nodiscard]] bool LoadScoresByNameIntoDocument(MapDocument& document, const KeyedScores& scores,
+                                                std::vector<std::string>& notes, std::string& message);
 
 // Draws the current map into document.MF (no-op while no map is loaded).
 void RedrawDocument(MapDocument& document, TextMeasurer& measurer);

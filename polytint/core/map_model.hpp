@@ -59,6 +59,7 @@ struct tpoly {
 // One region: one line of the MID file.
 struct tregion {
     std::string regname;          // the trimmed MID line, bytes as read
+    std::string regkey;           // a GDAL map's key field value for scores by name; empty otherwise
     std::int32_t regtotpoint = 0; // sum of numpoint over the polygons
     std::int32_t biggestpoly = 0; // 1 after PrepareMap
     std::int32_t Rank = 0;        // 1 for the smallest score

@@ -1,3 +1,4 @@
+#include "command_line.hpp"
 #include "qt_app.hpp"
 #include "qt_text_measurer.hpp"
 #include "test_files.hpp"
@@ -57,7 +58,8 @@ TEST_F(UnattendedRunTest, RelativeNamesUseTheCurrentFolder) {
 
 TEST_F(UnattendedRunTest, FailuresGiveExitCodeOne) {
     EXPECT_EQ(Run({}), 1);
-    EXPECT_EQ(err.str(), "Usage: polytint MAP [SCORES [PICTURE]] [--bmp FILE]\n");
+    EXPECT_EQ(err.str(), std::string(kCommandLineUsage) + "\n");
+    EXPECT_EQ(err.str().substr(0, 52), "Usage: polytint MAP [SCORES [PICTURE]] [--bmp FILE]\n");
 
     EXPECT_EQ(Run({folder.file("nomap.MIF"), folder.file("s"), folder.file("o")}), 1);
     EXPECT_EQ(err.str(), "Cannot locate file\n" + folder.file("nomap.MID") + "\n");
@@ -71,6 +73,28 @@ TEST_F(UnattendedRunTest, FailuresGiveExitCodeOne) {
 
     EXPECT_EQ(Run({folder.file("world.MIF"), folder.file("world-gdp.txt"), folder.file("missing/o")}), 1);
     EXPECT_EQ(err.str(), "Cannot write file " + folder.file("missing/o.EMF") + "\n");
+}
+
+TEST_F(UnattendedRunTest, ScoresByNameTakeThePlaceOfTheScoreFile) {
+    const std::string csv =
+        folder.Write("gdp.csv", "country,gdp\r\nfiji,4.5\r\n TANZANIA ,2\r\nAtlantis,3\r\n");
+    // MAP PICTURE: the second name is the picture now.
+    EXPECT_EQ(Run({folder.Path("world.MIF"), folder.Path("shaded"), "--scores-csv", csv, "gdp"}), 0)
+        << err.str();
+    EXPECT_EQ(err.str(), "175 regions have no score in column gdp of file " + csv + " and get 0\n" +
+                             "1 key of column gdp of file " + csv + " matches no region: Atlantis\n");
+    EXPECT_TRUE(folder.Exists("shaded.EMF"));
+
+    // A missing column is an error, as unreadable scores are; the unshaded picture is still written.
+    EXPECT_EQ(Run({folder.Path("world.MIF"), folder.Path("plain"), "--scores-csv", csv, "pop"}), 1);
+    EXPECT_EQ(err.str(), "No column pop in file " + csv + "\n");
+    EXPECT_TRUE(folder.Exists("plain.EMF"));
+    EXPECT_NE(folder.Read("plain.EMF"), folder.Read("shaded.EMF"));
+
+    EXPECT_EQ(Run({folder.Path("world.MIF"), "--scores-har", folder.Path("absent.har")}), 1);
+    EXPECT_EQ(err.str(), std::string(kCommandLineUsage) + "\n");
+    EXPECT_EQ(Run({folder.Path("world.MIF"), "--key", "iso"}), 1);
+    EXPECT_EQ(err.str(), "--key goes with --scores-csv\n");
 }
 
 TEST_F(UnattendedRunTest, AnUnreadableCentreFileEndsTheRun) {

@@ -89,7 +89,9 @@ void ViewFormTest::startsWithoutMapAndLoadsThroughMenu() {
     h.user().files.push_back(h.folder().MapFile());
     const QString started_in = QDir::currentPath();
     w.Action("Loadmap1")->trigger();
-    QCOMPARE(h.user().dialogs.value(0), "open|*.mif|" + started_in + "|Map files (*.mif)|*.MIF|Choose Map file");
+    QCOMPARE(h.user().dialogs.value(0), "open|*.mif|" + started_in +
+                                            "|Map files (*.mif)|*.MIF|Shapefiles (*.shp)|*.SHP|GeoJSON (*.geojson;*.json)|"
+                                            "*.GEOJSON;*.JSON|GeoPackages (*.gpkg)|*.GPKG|All files (*.*)|*.*|Choose Map file");
     QVERIFY(w.Document().MapLoaded);
     QCOMPARE(w.windowTitle(), " Map file: " + h.folder().MapFile());
     QCOMPARE(w.StatusText(), QString(" Map contains 3 regions."));
@@ -582,6 +584,8 @@ void ViewFormTest::helpEntriesAndSmallTexts() {
     QCOMPARE(h.user().help_topics, (QList<int>{829176, 654825, 654827, 0}));
     QCOMPARE(QString::fromStdString(HelpTopicPage(654827)), QString("centres.html#654827"));
     QCOMPARE(QtFilter("Map files (*.mif)|*.MIF"), QString("Map files (*.mif *.MIF)"));
+    QCOMPARE(QtFilter("Map files (*.mif)|*.MIF|GeoJSON (*.geojson;*.json)|*.GEOJSON;*.JSON|All files (*.*)|*.*"),
+             QString("Map files (*.mif *.MIF);;GeoJSON (*.geojson *.GEOJSON *.json *.JSON);;All files (*.*)"));
     QCOMPARE(UnexpectedErrorText(nullptr, nullptr),
              QString("Unexpected exception from object \"Unknown\":Error message not specified\r\n\r\n"
                      "Select: OK to continue or CANCEL to terminate application\r\n"

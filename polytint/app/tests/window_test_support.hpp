@@ -55,12 +55,21 @@ public:
     std::optional<QColor> ChooseColor(QWidget*, const QColor&) override {
         return Next(colours, std::optional<QColor>());
     }
+    std::optional<int> ChooseItem(QWidget*, const QString& title, const QString& label,
+                                  const QStringList& items) override {
+        dialogs << QStringList{"choose", title, label, items.join(';')}.join('|');
+        if (items_chosen.isEmpty()) return std::nullopt;
+        const int position = static_cast<int>(items.indexOf(items_chosen.takeFirst()));
+        if (position < 0) return std::nullopt;
+        return position;
+    }
     void OpenHelp(int topic) override { help_topics << topic; }
 
     QStringList messages, errors, reports, dialogs;
     QList<int> error_topics, warning_topics, help_topics;
     std::deque<Answer> ok_cancel, yes_no;
     QStringList files; // the files chosen in the next dialogs; an empty name cancels
+    QStringList items_chosen; // the entries chosen in the next lists; one not listed cancels
     std::deque<std::optional<QColor>> colours;
     bool continue_after_report = true;
 
