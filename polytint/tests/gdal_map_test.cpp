@@ -34,11 +34,11 @@ std::string EmfOfMap(const test::TempFolder& folder, const std::string& map_name
                      const std::string& emf_name) {
     MapDocument document;
     std::string message;
-    EXPECT_TRUE(LoadMapIntoDocument(document, folder.Path(map_name), nullptr, message)) << message;
+    EXPECT_TRUE(LoadMapIntoDocument(document, folder.file(map_name), nullptr, message)) << message;
     document.options.live.ShowNames = true;
     ApproximateTextMeasurer measurer;
     RedrawDocument(document, measurer);
-    EXPECT_TRUE(WriteEmfFile(document.MF, folder.Path(emf_name), message)) << message;
+    EXPECT_TRUE(WriteEmfFile(document.MF, folder.file(emf_name), message)) << message;
     return folder.Read(emf_name);
 }
 
@@ -57,7 +57,7 @@ TEST(GdalMap, ShapefileGeoJsonAndGeoPackageDrawTheSameRecordsAsTheMifMap) {
                    {"GPKG", "gpkg.gpkg", wkbMultiPolygon}};
     for (const auto& format : formats) {
         SCOPED_TRACE(format.driver);
-        ASSERT_TRUE(test::WriteGdalMap(format.driver, folder.Path(format.file), format.type, kFeatures));
+        ASSERT_TRUE(test::WriteGdalMap(format.driver, folder.file(format.file), format.type, kFeatures));
         EXPECT_EQ(EmfOfMap(folder, format.file, std::string(format.file) + ".EMF"), expected);
         // The companion files sit beside the map as for MIF, and the centres agree with the MIF map's.
         const std::string stem = std::string(format.file).substr(0, std::string(format.file).find('.'));
@@ -68,7 +68,7 @@ TEST(GdalMap, ShapefileGeoJsonAndGeoPackageDrawTheSameRecordsAsTheMifMap) {
 
 TEST(GdalMap, RegionsTakeTheirNamesAndKeysFromTheChosenFields) {
     test::TempFolder folder;
-    ASSERT_TRUE(test::WriteGdalMap("GPKG", folder.Path("m.gpkg"), wkbPolygon, kFeatures));
+    ASSERT_TRUE(test::WriteGdalMap("GPKG", folder.file("m.gpkg"), wkbPolygon, kFeatures));
     const struct {
         MapFieldChoice fields;
         std::vector<std::string> names;
@@ -81,7 +81,7 @@ TEST(GdalMap, RegionsTakeTheirNamesAndKeysFromTheChosenFields) {
     for (const auto& c : cases) {
         tmap map;
         std::string message, notice;
-        ASSERT_TRUE(LoadGdalMapFile(folder.Path("m.gpkg"), c.fields, map, message, notice)) << message;
+        ASSERT_TRUE(LoadGdalMapFile(folder.file("m.gpkg"), c.fields, map, message, notice)) << message;
         std::vector<std::string> names, keys;
         for (const auto& region : map.regions) {
             names.push_back(region.regname);
@@ -109,7 +109,7 @@ TEST(GdalMap, WithoutAStringFieldRegionsAreNumberedInFeatureOrder) {
 
 TEST(GdalMap, AMixedLayerDrawsItsPolygonsAndCountsTheRest) {
     test::TempFolder folder;
-    const std::string file = folder.Path("mixed.geojson");
+    const std::string file = folder.file("mixed.geojson");
     ASSERT_TRUE(
         test::WriteGdalMap("GeoJSON", file, wkbUnknown,
                            {{"point", "POINT (1 1)"},
@@ -129,10 +129,10 @@ TEST(GdalMap, AMixedLayerDrawsItsPolygonsAndCountsTheRest) {
 
 TEST(GdalMap, BadInputsAreRefusedWithAMessage) {
     test::TempFolder folder;
-    ASSERT_TRUE(test::WriteGdalMap("GeoJSON", folder.Path("points.geojson"), wkbPoint,
+    ASSERT_TRUE(test::WriteGdalMap("GeoJSON", folder.file("points.geojson"), wkbPoint,
                                    {{"a", "POINT (1 1)"}, {"b", "POINT (2 2)"}}));
-    ASSERT_TRUE(test::WriteGdalMap("GPKG", folder.Path("empty.gpkg"), wkbPolygon, {}));
-    ASSERT_TRUE(test::WriteGdalMap("GPKG", folder.Path("good.gpkg"), wkbPolygon, kFeatures));
+    ASSERT_TRUE(test::WriteGdalMap("GPKG", folder.file("empty.gpkg"), wkbPolygon, {}));
+    ASSERT_TRUE(test::WriteGdalMap("GPKG", folder.file("good.gpkg"), wkbPolygon, kFeatures));
     folder.Write("broken.geojson", "{\"type\": \"FeatureCollection\", \"features\": [");
     const struct {
         const char* name;
@@ -154,9 +154,9 @@ TEST(GdalMap, BadInputsAreRefusedWithAMessage) {
         MapDocument document;
         document.fields = c.fields;
         std::string message;
-        EXPECT_FALSE(LoadMapIntoDocument(document, folder.Path(c.file), nullptr, message));
+        EXPECT_FALSE(LoadMapIntoDocument(document, folder.file(c.file), nullptr, message));
         std::string expected = c.expected;
-        expected.replace(expected.find("FILE"), 4, folder.Path(c.file));
+        expected.replace(expected.find("FILE"), 4, folder.file(c.file));
         EXPECT_EQ(message.substr(0, expected.size()), expected);
         EXPECT_FALSE(document.MapLoaded);
     }
@@ -166,19 +166,19 @@ TEST(GdalMap, AMissingFileIsReportedByItsOwnName) {
     test::TempFolder folder;
     MapDocument document;
     std::string message;
-    EXPECT_FALSE(LoadMapIntoDocument(document, folder.Path("absent.shp"), nullptr, message));
-    EXPECT_EQ(message, "Cannot locate file\r\n" + folder.Path("absent.shp"));
+    EXPECT_FALSE(LoadMapIntoDocument(document, folder.file("absent.shp"), nullptr, message));
+    EXPECT_EQ(message, "Cannot locate file\r\n" + folder.file("absent.shp"));
 }
 
 TEST(GdalMap, MapSaveAsWritesAMifPairThatLoadsAgain) {
     test::TempFolder folder;
-    ASSERT_TRUE(test::WriteGdalMap("GPKG", folder.Path("m.gpkg"), wkbPolygon, kFeatures));
+    ASSERT_TRUE(test::WriteGdalMap("GPKG", folder.file("m.gpkg"), wkbPolygon, kFeatures));
     MapDocument document;
     std::string message;
-    ASSERT_TRUE(LoadMapIntoDocument(document, folder.Path("m.gpkg"), nullptr, message)) << message;
-    ASSERT_TRUE(SaveMapFiles(folder.Path("copy.MIF"), document.AMap, message)) << message;
+    ASSERT_TRUE(LoadMapIntoDocument(document, folder.file("m.gpkg"), nullptr, message)) << message;
+    ASSERT_TRUE(SaveMapFiles(folder.file("copy.MIF"), document.AMap, message)) << message;
     MapDocument copy;
-    ASSERT_TRUE(LoadMapIntoDocument(copy, folder.Path("copy.MIF"), nullptr, message)) << message;
+    ASSERT_TRUE(LoadMapIntoDocument(copy, folder.file("copy.MIF"), nullptr, message)) << message;
     EXPECT_EQ(copy.AMap.namelines, document.AMap.namelines);
     EXPECT_EQ(copy.AMap.nMapPoints, document.AMap.nMapPoints);
 }

@@ -45,7 +45,7 @@ class PictureFormatsTest : public ::testing::Test {
     void SetUp() override {
         test::EnsureGuiApplication();
         for (const char* name : {"world.MIF", "world.MID", "world-gdp.txt"})
-            std::filesystem::copy_file(std::string(POLYTINT_DATA_DIR) + "/" + name, folder.Path(name));
+            std::filesystem::copy_file(std::string(POLYTINT_DATA_DIR) + "/" + name, folder.file(name));
     }
     int Run(std::vector<std::string> args) {
         err.str("");
@@ -54,16 +54,16 @@ class PictureFormatsTest : public ::testing::Test {
     // The shaded world map as EMF, BMP, two PNGs, SVG and PDF in one run.
     void WriteAll() {
         ASSERT_EQ(
-            Run({folder.Path("world.MIF"), folder.Path("world-gdp.txt"), folder.Path("map"), "--bmp",
-                 folder.Path("map.bmp"), "--png", folder.Path("map.png"), "--png", folder.Path("again.png"),
-                 "--svg", folder.Path("map.svg"), "--pdf", folder.Path("map.pdf")}),
+            Run({folder.file("world.MIF"), folder.file("world-gdp.txt"), folder.file("map"), "--bmp",
+                 folder.file("map.bmp"), "--png", folder.file("map.png"), "--png", folder.file("again.png"),
+                 "--svg", folder.file("map.svg"), "--pdf", folder.file("map.pdf")}),
             0)
             << err.str();
         EXPECT_EQ(err.str(), "");
         ASSERT_FALSE(Bitmap().isNull());
     }
     QImage Bitmap() {
-        return QImage(QString::fromStdString(folder.Path("map.bmp"))).convertToFormat(QImage::Format_RGB32);
+        return QImage(QString::fromStdString(folder.file("map.bmp"))).convertToFormat(QImage::Format_RGB32);
     }
 
     test::TempFolder folder;
@@ -74,7 +74,7 @@ class PictureFormatsTest : public ::testing::Test {
 TEST_F(PictureFormatsTest, PngIsTheBitmapAndVectorFormatsKeepText) {
     WriteAll();
     const QImage png =
-        QImage(QString::fromStdString(folder.Path("map.png"))).convertToFormat(QImage::Format_RGB32);
+        QImage(QString::fromStdString(folder.file("map.png"))).convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(png, Bitmap()); // the same drawing on the same raster
     EXPECT_EQ(folder.Read("again.png"), folder.Read("map.png"));
     EXPECT_NE(folder.Read("map.svg").find("<text"), std::string::npos);
@@ -86,10 +86,10 @@ TEST_F(PictureFormatsTest, SvgRendersAsTheBitmap) {
     WriteAll();
     ASSERT_EQ(
         std::system(
-            ("rsvg-convert -o '" + folder.Path("svg.png") + "' '" + folder.Path("map.svg") + "'").c_str()),
+            ("rsvg-convert -o '" + folder.file("svg.png") + "' '" + folder.file("map.svg") + "'").c_str()),
         0);
     const QImage svg =
-        QImage(QString::fromStdString(folder.Path("svg.png"))).convertToFormat(QImage::Format_RGB32);
+        QImage(QString::fromStdString(folder.file("svg.png"))).convertToFormat(QImage::Format_RGB32);
     const QImage bitmap = Bitmap();
     EXPECT_LT(ShareOfDifferentPixels(svg, bitmap, 48), 0.02);
 }
@@ -98,29 +98,29 @@ TEST_F(PictureFormatsTest, PdfRendersAsTheBitmapWithItsText) {
     if (!ToolInstalled("pdftoppm") || !ToolInstalled("pdftotext"))
         GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) not installed";
     WriteAll();
-    ASSERT_EQ(std::system(("pdftoppm -r 96 -png -singlefile '" + folder.Path("map.pdf") + "' '" +
-                           folder.Path("pdf") + "'")
+    ASSERT_EQ(std::system(("pdftoppm -r 96 -png -singlefile '" + folder.file("map.pdf") + "' '" +
+                           folder.file("pdf") + "'")
                               .c_str()),
               0);
     const QImage pdf =
-        QImage(QString::fromStdString(folder.Path("pdf.png"))).convertToFormat(QImage::Format_RGB32);
+        QImage(QString::fromStdString(folder.file("pdf.png"))).convertToFormat(QImage::Format_RGB32);
     const QImage bitmap = Bitmap();
     EXPECT_LT(ShareOfDifferentPixels(pdf, bitmap, 48), 0.02);
     ASSERT_EQ(
-        std::system(("pdftotext '" + folder.Path("map.pdf") + "' '" + folder.Path("map.txt") + "'").c_str()),
+        std::system(("pdftotext '" + folder.file("map.pdf") + "' '" + folder.file("map.txt") + "'").c_str()),
         0);
     EXPECT_NE(folder.Read("map.txt").find_first_of("0123456789"),
               std::string::npos); // the colour key's scores
 }
 
 TEST_F(PictureFormatsTest, SizeFitsThePngIntoTheBoxKeepingProportions) {
-    ASSERT_EQ(Run({folder.Path("world.MIF"), folder.Path("world-gdp.txt"), "--bmp", folder.Path("map.bmp"),
-                   "--size", "300x1000", "--png", folder.Path("small.png")}),
+    ASSERT_EQ(Run({folder.file("world.MIF"), folder.file("world-gdp.txt"), "--bmp", folder.file("map.bmp"),
+                   "--size", "300x1000", "--png", folder.file("small.png")}),
               0)
         << err.str();
     const QImage bitmap = Bitmap();
     const QImage small =
-        QImage(QString::fromStdString(folder.Path("small.png"))).convertToFormat(QImage::Format_RGB32);
+        QImage(QString::fromStdString(folder.file("small.png"))).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(small.width(), 300);
     EXPECT_NEAR(small.height(), 300.0 * bitmap.height() / bitmap.width(), 1.0);
     // Scaled down, it is still the bitmap's picture.
@@ -131,12 +131,12 @@ TEST_F(PictureFormatsTest, SizeFitsThePngIntoTheBoxKeepingProportions) {
 
 TEST_F(PictureFormatsTest, BadSizesAndUnwritableFilesAreReported) {
     for (const char* size : {"300", "0x10", "x", "10x-1", "wide"}) {
-        EXPECT_EQ(Run({folder.Path("world.MIF"), "--size", size, "--png", folder.Path("a.png")}), 1) << size;
+        EXPECT_EQ(Run({folder.file("world.MIF"), "--size", size, "--png", folder.file("a.png")}), 1) << size;
         EXPECT_EQ(err.str(), std::string("--size wants WIDTHxHEIGHT in pixels, not ") + size + "\n");
     }
     for (const char* option : {"--png", "--svg", "--pdf"}) {
-        EXPECT_EQ(Run({folder.Path("world.MIF"), option, folder.Path("missing/out")}), 1) << option;
-        EXPECT_EQ(err.str(), "Cannot write file " + folder.Path("missing/out") + "\n");
+        EXPECT_EQ(Run({folder.file("world.MIF"), option, folder.file("missing/out")}), 1) << option;
+        EXPECT_EQ(err.str(), "Cannot write file " + folder.file("missing/out") + "\n");
     }
     EXPECT_FALSE(folder.Exists("a.png"));
 }

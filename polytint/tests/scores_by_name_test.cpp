@@ -164,7 +164,7 @@ class HarScoresTest : public ::testing::Test {
     }
 
     test::TempFolder folder;
-    const std::string har_file = folder.Path("results.har");
+    const std::string har_file = folder.file("results.har");
     const tmap map =
         MapOfNames({"\"North\"", "\"South\"", "\"Eastern Highlands Region\"", "\"Western Isles\""});
 };
@@ -211,7 +211,7 @@ TEST_F(HarScoresTest, OnlySuitableHeadersAreListedAndTheOthersRefused) {
         EXPECT_EQ(message.substr(0, c.expected.size()), c.expected);
     }
     KeyedScores scores;
-    EXPECT_FALSE(ReadHarScores(folder.Path("absent.har"), "GDPP", scores, message));
+    EXPECT_FALSE(ReadHarScores(folder.file("absent.har"), "GDPP", scores, message));
     EXPECT_FALSE(message.empty());
 }
 
@@ -263,8 +263,8 @@ TEST(CsvScores, BadFilesAndColumnsAreRefused) {
         {"missing key column", file, "gdp", "iso", "No column iso in file " + file},
         {"not a number", file, "gdp", "",
          "Could not read the number in line 3 of column gdp of file " + file},
-        {"missing file", folder.Path("absent.csv"), "gdp", "",
-         "Cannot open file " + folder.Path("absent.csv")},
+        {"missing file", folder.file("absent.csv"), "gdp", "",
+         "Cannot open file " + folder.file("absent.csv")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,13 +278,13 @@ TEST(CsvScores, BadFilesAndColumnsAreRefused) {
 TEST(CsvScores, AGdalMapMatchesOnItsKeyFieldWhileLabelsKeepTheName) {
     test::TempFolder folder;
     ASSERT_TRUE(test::WriteGdalMap(
-        "GeoJSON", folder.Path("m.geojson"), wkbPolygon,
+        "GeoJSON", folder.file("m.geojson"), wkbPolygon,
         {{"North", "POLYGON ((0 0,0 1,1 1,1 0,0 0))"}, {"South", "POLYGON ((0 -1,0 0,1 0,1 -1,0 -1))"}}));
     const std::string file = folder.Write("by-code.csv", "code,gdp\r\n20,7\r\n10,3\r\n");
     MapDocument document;
     document.fields.key_field = "code";
     std::string message;
-    ASSERT_TRUE(LoadMapIntoDocument(document, folder.Path("m.geojson"), nullptr, message)) << message;
+    ASSERT_TRUE(LoadMapIntoDocument(document, folder.file("m.geojson"), nullptr, message)) << message;
     KeyedScores scores;
     std::vector<std::string> notes;
     ASSERT_TRUE(ReadCsvScores(file, "gdp", "", scores, message)) << message;

@@ -79,21 +79,21 @@ TEST_F(UnattendedRunTest, ScoresByNameTakeThePlaceOfTheScoreFile) {
     const std::string csv =
         folder.Write("gdp.csv", "country,gdp\r\nfiji,4.5\r\n TANZANIA ,2\r\nAtlantis,3\r\n");
     // MAP PICTURE: the second name is the picture now.
-    EXPECT_EQ(Run({folder.Path("world.MIF"), folder.Path("shaded"), "--scores-csv", csv, "gdp"}), 0)
+    EXPECT_EQ(Run({folder.file("world.MIF"), folder.file("shaded"), "--scores-csv", csv, "gdp"}), 0)
         << err.str();
     EXPECT_EQ(err.str(), "175 regions have no score in column gdp of file " + csv + " and get 0\n" +
                              "1 key of column gdp of file " + csv + " matches no region: Atlantis\n");
     EXPECT_TRUE(folder.Exists("shaded.EMF"));
 
     // A missing column is an error, as unreadable scores are; the unshaded picture is still written.
-    EXPECT_EQ(Run({folder.Path("world.MIF"), folder.Path("plain"), "--scores-csv", csv, "pop"}), 1);
+    EXPECT_EQ(Run({folder.file("world.MIF"), folder.file("plain"), "--scores-csv", csv, "pop"}), 1);
     EXPECT_EQ(err.str(), "No column pop in file " + csv + "\n");
     EXPECT_TRUE(folder.Exists("plain.EMF"));
     EXPECT_NE(folder.Read("plain.EMF"), folder.Read("shaded.EMF"));
 
-    EXPECT_EQ(Run({folder.Path("world.MIF"), "--scores-har", folder.Path("absent.har")}), 1);
+    EXPECT_EQ(Run({folder.file("world.MIF"), "--scores-har", folder.file("absent.har")}), 1);
     EXPECT_EQ(err.str(), std::string(kCommandLineUsage) + "\n");
-    EXPECT_EQ(Run({folder.Path("world.MIF"), "--key", "iso"}), 1);
+    EXPECT_EQ(Run({folder.file("world.MIF"), "--key", "iso"}), 1);
     EXPECT_EQ(err.str(), "--key goes with --scores-csv\n");
 }
 
