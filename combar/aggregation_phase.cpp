@@ -16,6 +16,8 @@
 
 namespace combar {
 
+using har::StreamedHarOutput;
+
 namespace {
 
 struct OldFile {

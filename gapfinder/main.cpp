@@ -1,8 +1,8 @@
+#include "gapfinder.hpp"
+
 #include <iostream>
 #include <string_view>
 #include <vector>
-
-#include "gapfinder.hpp"
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
