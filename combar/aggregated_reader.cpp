@@ -2,6 +2,7 @@
 
 #include "byte_order.hpp"
 #include "fortran_records.hpp"
+#include "har_read.hpp"
 #include "real_records.hpp"
 #include "remap_arrays.hpp"
 #include "set_headers.hpp"
@@ -125,6 +126,7 @@ har::Status ReadRemappedValues(har::RealRecords& records, const har::HeaderRec& 
     }
     har::DoubleMat7 work;
     if (auto st = har::AllocDoubleMat7(work, SlotsOf(index.target())); !st) return std::move(st).tag(tag);
+    har::AdviseHugePages(work.values());
     auto st = full ? ReadFullRecords(records, index, eight_bytes, work.values().data())
                    : ReadSparseRecords(records, index, eight_bytes, work.values().data());
     if (!st) return std::move(st).tag(tag);
@@ -168,6 +170,7 @@ har::Status ReadInMappedHeader(har::RecordFile& file, bool IsFujitsu, const har:
 
     har::HeaderPtr made;
     if (auto st = StartTargetHeader(*header, *plan, new_name, made); !st) return std::move(st).tag(kTag);
+    har::AdviseHugePages(made->HeadMat.values());
     for (int k = 1; k <= 7; ++k) {
         const auto slot = static_cast<std::size_t>(8 - k);
         if (plan->maps[static_cast<std::size_t>(k - 1)] != nullptr || header->SetElements[slot].is_nil())

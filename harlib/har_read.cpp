@@ -91,7 +91,7 @@ Status ReadMatrixBlocks(RecordFile& file, const HeaderRec& header, bool IsFujits
 
 } // namespace
 
-void AdviseHugePages(std::span<float> values) {
+void AdviseHugePages(std::span<std::byte> values) {
     constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
     if (values.size_bytes() < 4 * huge) return;
     const auto address = reinterpret_cast<std::uintptr_t>(values.data());
