@@ -49,11 +49,7 @@ har::Status ReadFullRecords(har::RealRecords& records, const TargetIndex& index,
                 return v;
             });
         } else {
-            index.AddBlock(lo, hi, cells, [&value] {
-                const double v = LoadValue<false>(value);
-                value += 4;
-                return v;
-            });
+            index.AddFloatBlock(lo, hi, cells, value);
         }
     });
 }
