@@ -166,7 +166,6 @@ har::Status ReadInMappedHeader(har::RecordFile& file, bool IsFujitsu, const har:
 
     har::HeaderPtr made;
     if (auto st = StartTargetHeader(*header, *plan, new_name, made); !st) return std::move(st).tag(kTag);
-    har::AdviseHugePages(made->HeadMat.values());
     for (int k = 1; k <= 7; ++k) {
         const auto slot = static_cast<std::size_t>(8 - k);
         if (plan->maps[static_cast<std::size_t>(k - 1)] != nullptr || header->SetElements[slot].is_nil())
