@@ -2,6 +2,7 @@
 // side-by-side benchmark with CDO, NCO and NumPy:
 //   har_raw make RAW COLUMNS OUT.HAR   RAW holds REG(1000) x X(COLUMNS) values, REG fastest; OUT.HAR
 //                                      gets them as header VAL over the sets REG and X
+//   har_raw many RAW COLUMNS COUNT OUT.HAR   the same values COUNT times, as headers V001, V002, ...
 //   har_raw sup OUT.HAR                the set AGG(100) and the mapping of REG(1000) onto it in groups of ten
 //   har_raw dump IN.HAR NAME OUT.RAW   the values of header NAME as raw reals
 
@@ -39,7 +40,7 @@ har::PStrVec Names(const std::string& prefix, int count) {
     return names;
 }
 
-int Make(const std::string& raw_name, int columns, const std::string& out) {
+int Make(const std::string& raw_name, int columns, const std::string& out, int count = 0) {
     auto h = std::make_unique<har::HeaderRec>();
     h->Name = "VAL";
     h->LongName = "benchmark values";
@@ -72,7 +73,14 @@ int Make(const std::string& raw_name, int columns, const std::string& out) {
     har::SetSparsePercent(100);
     har::RecordFile file;
     Check(har::CreateLaheyFile(file, out, true));
-    Check(har::WriteHead(file, *h, true));
+    if (count == 0) Check(har::WriteHead(file, *h, true));
+    for (int i = 1; i <= count; ++i) {
+        const std::string number = std::to_string(1000 + i % 1000);
+        const std::string name = "V" + number.substr(1);
+        h->Name = name;
+        h->RE.CoefName = name;
+        Check(har::WriteHead(file, *h, true));
+    }
     Check(har::CloseLaheyFile(file));
     return 0;
 }
@@ -118,8 +126,10 @@ int Dump(const std::string& in, const std::string& name, const std::string& out)
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "make" && argc == 5) return Make(argv[2], std::stoi(argv[3]), argv[4]);
+    if (mode == "many" && argc == 6) return Make(argv[2], std::stoi(argv[3]), argv[5], std::stoi(argv[4]));
     if (mode == "sup" && argc == 3) return Sup(argv[2]);
     if (mode == "dump" && argc == 5) return Dump(argv[2], argv[3], argv[4]);
-    std::cerr << "usage: har_raw make RAW COLUMNS OUT.HAR | sup OUT.HAR | dump IN.HAR NAME OUT.RAW\n";
+    std::cerr << "usage: har_raw make RAW COLUMNS OUT.HAR | many RAW COLUMNS COUNT OUT.HAR | sup OUT.HAR | "
+                 "dump IN.HAR NAME OUT.RAW\n";
     return 2;
 }

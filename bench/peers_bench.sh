@@ -66,6 +66,15 @@ for _ in $(seq "$rounds"); do
     if [ "$have_nco" = yes ]; then rm -f ncra_sum.nc; measure "ncra" ncra -O --mro -d time,,,10,10 -y ttl a.nc ncra_sum.nc; fi
 done
 
+# Gapfinder on two files of 100 headers of 10 MB each: its peak memory must stay under 100 MB.
+head -c $(( 1000 * 2621 * 4 )) a.raw > part_a.raw
+head -c $(( 1000 * 2621 * 4 )) b.raw > part_b.raw
+"$har_raw" many part_a.raw 2621 100 many_a.har
+"$har_raw" many part_b.raw 2621 100 many_b.har
+rm -f part_a.raw part_b.raw many_gap.har
+measure "gapfinder D 100 x 10 MB" "$gapfinder" many_a.har many_b.har many_gap.har D
+rm -f many_a.har many_b.har many_gap.har
+
 "$har_raw" dump gap.har VAL gap.raw
 "$har_raw" dump mem.har VAL mem.raw
 "$har_raw" dump m.har VAL m.raw
@@ -73,14 +82,15 @@ done
 "$python" "$peers" check .
 
 echo "load average $(cut -d' ' -f1-3 /proc/loadavg)"
-printf "%-20s %7s %7s %8s\n" "" "CPU s" "wall s" "peak MB"
-for label in "gapfinder D" "cdo sub" "ncbo" "NumPy a - b" "combar" "NumPy reshape-sum" "combar -M" "combar -S" \
+printf "%-24s %7s %7s %8s\n" "" "CPU s" "wall s" "peak MB"
+for label in "gapfinder D" "gapfinder D 100 x 10 MB" "cdo sub" "ncbo" "NumPy a - b" "combar" "NumPy reshape-sum" "combar -M" "combar -S" \
     "cdo timselsum,10" "ncra"; do
-    [ -n "${cpu[$label]:-}" ] && printf "%-20s %7s %7s %8s\n" "$label" "${cpu[$label]}" "${wall[$label]}" "${peak[$label]}"
+    [ -n "${cpu[$label]:-}" ] && printf "%-24s %7s %7s %8s\n" "$label" "${cpu[$label]}" "${wall[$label]}" "${peak[$label]}"
 done
-ratio() { awk -v a="${cpu[$1]}" -v b="${cpu[$2]}" 'BEGIN { printf "%.2f", a / b }'; }
-echo "ratios of CPU time (goal in brackets):"
+ratio() { awk -v a="${cpu[$1]}" -v b="${cpu[$2]}" -v c="${wall[$1]}" -v d="${wall[$2]}" 'BEGIN { printf "%.2f, wall %.2f", a / b, c / d }'; }
+echo "ratios of CPU time (goal in brackets), and of wall time:"
 echo "  gapfinder D / cdo sub          $(ratio "gapfinder D" "cdo sub")  (<= 0.8)"
 echo "  combar / NumPy reshape-sum     $(ratio "combar" "NumPy reshape-sum")  (<= 0.7)"
 echo "  combar -M / cdo timselsum,10   $(ratio "combar -M" "cdo timselsum,10")  (<= 1.0)"
 echo "  combar -S / cdo timselsum,10   $(ratio "combar -S" "cdo timselsum,10")  (<= 1.2)"
+echo "  gapfinder peak on 100 x 10 MB headers: ${peak["gapfinder D 100 x 10 MB"]} MB (< 100)"
