@@ -10,11 +10,13 @@
 #include "remapped_header.hpp"
 #include "set_description.hpp"
 #include "set_headers.hpp"
-#include "streamed_output.hpp"
+#include "harlib/streamed_output.hpp"
 #include "text_rules.hpp"
 #include "harlib/time_text.hpp"
 
 namespace combar {
+
+using har::StreamedHarOutput;
 
 namespace {
 

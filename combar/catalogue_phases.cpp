@@ -13,9 +13,12 @@ har::Status ScanOldSets(Session& s) {
     auto opened = har::OpenLaheyFile(file, s.args.old_file);
     if (!opened) return std::move(opened).status();
     const bool fujitsu = *opened;
+    file.set_skip_by_reading(true);
     s.Line("Opened OLD file: " + s.args.old_file + "     flavour: " + std::string(har::FlavourName(fujitsu)));
     s.Line("");
     s.Line("Scanning RE matrices on OLD file for sets.....");
+    // Only the descriptions are wanted here: reading through the data in large sequential reads costs
+    // less than a seek and a small read at every record.
     for (;;) {
         har::HeaderRec header;
         auto found = har::GetHeaderRecord(file, header, fujitsu);

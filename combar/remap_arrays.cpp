@@ -1,5 +1,6 @@
 #include "remap_arrays.hpp"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -32,10 +33,16 @@ void RoundToSingle(std::span<const double> work, std::span<float> target) {
 void ReMapSum(std::span<const float> source, const TargetIndex& index, std::span<double> work,
               std::span<float> target) {
     if (index.SourceCells() > 0 && !work.empty()) {
-        double* cells = work.data();
-        const float* value = source.data();
-        index.AddBlock(std::array<std::int32_t, 7>{}, LastSubscripts(index.source()), cells,
-                       [&value] { return static_cast<double>(*value++); });
+        const std::array<std::int32_t, 7> first{};
+        if constexpr (std::endian::native == std::endian::little) {
+            // The array's own bytes are the little-endian reals the block addition reads.
+            index.AddFloatBlock(first, LastSubscripts(index.source()), work.data(),
+                                reinterpret_cast<const std::byte*>(source.data()));
+        } else {
+            const float* value = source.data();
+            index.AddBlock(first, LastSubscripts(index.source()), work.data(),
+                           [&value] { return static_cast<double>(*value++); });
+        }
     }
     RoundToSingle(work, target);
 }

@@ -1,6 +1,7 @@
 #include "remapped_header.hpp"
 
 #include "element_lists.hpp"
+#include "harlib/har_read.hpp"
 #include "remap_arrays.hpp"
 #include "set_headers.hpp"
 #include "text_rules.hpp"
@@ -89,6 +90,7 @@ har::Status StartTargetHeader(const har::HeaderRec& source, const RemapPlan& pla
     for (int k = 1; k <= 7; ++k)
         made->Dims[static_cast<std::size_t>(8 - k)] = plan.target[static_cast<std::size_t>(k - 1)];
     if (auto st = har::AllocMat7(made->HeadMat, SlotsOf(plan.target)); !st) return st;
+    har::AdviseHugePages(made->HeadMat.values());
     target = std::move(made);
     return har::Status::ok();
 }
@@ -168,6 +170,7 @@ har::Status CreateRemappedHeader(const har::HeaderRec* header, const har::Header
         return har::Status::error("Unexpected nil Root").tag("ReMapMat7").tag(kTag);
     har::DoubleMat7 work;
     if (auto st = har::AllocDoubleMat7(work, SlotsOf(plan->target)); !st) return std::move(st).tag(kTag);
+    har::AdviseHugePages(work.values());
     if (weights == nullptr) {
         ReMapSum(source_values, index, work.values(), made->HeadMat.values());
     } else {

@@ -5,6 +5,9 @@
 #include "text_rules.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <unordered_map>
 
 namespace combar {
@@ -129,24 +132,48 @@ har::Status FindSubsets(SetStore& store) {
     store.subset_table_size = store.Count();
     const auto n = store.Count();
 
-    // Each superset candidate is searched by name through an index (first position of each upper-cased
-    // name), which gives the same positions as a linear search but keeps thousands of sets quick.
-    std::vector<std::unordered_map<std::string, std::int32_t>> index(static_cast<std::size_t>(n));
+    // Each set's names are hashed once: as a superset (its upper-cased names, sorted hashes) and as a
+    // subset (the names as searched, cut to the longest name length). A pair is compared by name only
+    // when every hash of the smaller set is among the larger one's; the name index of a superset
+    // candidate (first position of each upper-cased name, as a linear search finds it) is built then.
+    const auto count = static_cast<std::size_t>(n);
+    std::vector<std::vector<std::uint64_t>> superset_hashes(count), subset_hashes(count);
+    const std::hash<std::string> hash;
     for (std::int32_t j = 1; j <= n; ++j) {
         const auto& set = store.At(j);
         if (!set.elements) continue;
-        auto& lookup = index[static_cast<std::size_t>(j - 1)];
-        for (std::int32_t m = 0; m < set.num_elements; ++m)
-            lookup.emplace(UpperAZ((*set.elements)[static_cast<std::size_t>(m)]), m + 1);
+        auto& as_superset = superset_hashes[static_cast<std::size_t>(j - 1)];
+        auto& as_subset = subset_hashes[static_cast<std::size_t>(j - 1)];
+        for (std::int32_t m = 0; m < set.num_elements; ++m) {
+            const std::string upper = UpperAZ((*set.elements)[static_cast<std::size_t>(m)]);
+            as_superset.push_back(hash(upper));
+            as_subset.push_back(hash(LeftChars(upper, kMaxNameLength)));
+        }
+        std::sort(as_superset.begin(), as_superset.end());
     }
+    std::vector<std::unordered_map<std::string, std::int32_t>> index(count);
+    auto index_of = [&](std::int32_t j) -> const std::unordered_map<std::string, std::int32_t>& {
+        auto& lookup = index[static_cast<std::size_t>(j - 1)];
+        const auto& set = store.At(j);
+        if (lookup.empty())
+            for (std::int32_t m = 0; m < set.num_elements; ++m)
+                lookup.emplace(UpperAZ((*set.elements)[static_cast<std::size_t>(m)]), m + 1);
+        return lookup;
+    };
 
     for (std::int32_t i = 1; i <= n; ++i) {
         const auto& small = store.At(i);
         if (!small.elements) continue;
+        const auto& wanted_hashes = subset_hashes[static_cast<std::size_t>(i - 1)];
         for (std::int32_t j = 1; j <= n; ++j) {
             const auto& large = store.At(j);
             if (j == i || !large.elements || large.num_elements < small.num_elements) continue;
-            const auto& lookup = index[static_cast<std::size_t>(j - 1)];
+            const auto& present = superset_hashes[static_cast<std::size_t>(j - 1)];
+            if (!std::all_of(wanted_hashes.begin(), wanted_hashes.end(), [&](std::uint64_t h) {
+                    return std::binary_search(present.begin(), present.end(), h);
+                }))
+                continue;
+            const auto& lookup = index_of(j);
             std::vector<std::int32_t> positions(static_cast<std::size_t>(small.num_elements));
             bool all_found = true;
             for (std::int32_t k = 0; k < small.num_elements && all_found; ++k) {

@@ -4,9 +4,15 @@
 // target subscript p[i], an unmapped one keeps i.
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace combar {
 
@@ -107,6 +113,76 @@ class TargetIndex {
             }
             if (!NextOuterSubscripts(sub, lo, hi)) return;
         }
+    }
+
+    // AddBlock for values stored as 32-bit little-endian reals from `values` on (a record or an array
+    // in memory; any alignment), with the same sums: whole rows in double precision go through a
+    // loop without a call per value, which the compiler turns into vector instructions.
+    template <class Cell>
+    void AddFloatBlock(const std::array<std::int32_t, 7>& lo, const std::array<std::int32_t, 7>& hi,
+                       Cell* cells, const std::byte* values) const {
+        const bool whole_rows = lo[0] == 0 && hi[0] == source_[0] - 1;
+        if constexpr (std::is_same_v<Cell, double> && std::endian::native == std::endian::little) {
+            if (whole_rows) {
+                std::array<std::int32_t, 7> sub = lo;
+                for (;;) {
+                    std::int64_t base = 0;
+                    for (std::size_t k = 1; k < 7; ++k)
+                        base += parts_[k][static_cast<std::size_t>(sub[k])];
+                    for (const auto& run : runs_)
+                        cells[base + run.target] +=
+                            SumRun(values + 4 * std::int64_t(run.first), run.last - run.first + 1);
+                    values += 4 * std::int64_t(source_[0]);
+                    if (!NextOuterSubscripts(sub, lo, hi)) return;
+                }
+            }
+        }
+        AddBlock(lo, hi, cells, [&values] {
+            float v;
+            std::memcpy(&v, values, 4);
+            if constexpr (std::endian::native != std::endian::little)
+                v = std::bit_cast<float>(__builtin_bswap32(std::bit_cast<std::uint32_t>(v)));
+            values += 4;
+            return static_cast<double>(v);
+        });
+    }
+
+  private:
+    // The sum of n reals in the order of AddBlock's double path: four interleaved partial sums, the
+    // values left over added to the first, then (s0 + s1) + (s2 + s3).
+    static double SumRun(const std::byte* p, std::int32_t n) {
+        // Partial sums s0, s1 in one pair of lanes and s2, s3 in another: the same additions in the same
+        // order, two at a time.
+        using Pair = double __attribute__((vector_size(16)));
+        Pair low = {0.0, 0.0};
+        Pair high = {0.0, 0.0};
+        std::int32_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+#if defined(__SSE2__)
+            // One conversion instruction for each pair of reals (the generic form takes four).
+            const __m128 four = _mm_loadu_ps(reinterpret_cast<const float*>(p + 4 * i));
+            low += Pair(_mm_cvtps_pd(four));
+            high += Pair(_mm_cvtps_pd(_mm_movehl_ps(four, four)));
+#else
+            using FloatPair = float __attribute__((vector_size(8)));
+            FloatPair x;
+            FloatPair y;
+            std::memcpy(&x, p + 4 * i, sizeof x);
+            std::memcpy(&y, p + 4 * i + 8, sizeof y);
+            low += __builtin_convertvector(x, Pair);
+            high += __builtin_convertvector(y, Pair);
+#endif
+        }
+        double s0 = low[0];
+        const double s1 = low[1];
+        const double s2 = high[0];
+        const double s3 = high[1];
+        for (; i < n; ++i) {
+            float v;
+            std::memcpy(&v, p + 4 * i, 4);
+            s0 += static_cast<double>(v);
+        }
+        return (s0 + s1) + (s2 + s3);
     }
 
   private:

@@ -1,18 +1,22 @@
 #include "gapfinder.hpp"
 
-#include <algorithm>
-#include <filesystem>
-#include <string>
-#include <vector>
-
 #include "arithmat7.hpp"
 #include "harlib/fortran_records.hpp"
 #include "harlib/har_bookkeeping.hpp"
+#include "harlib/har_header_stream.hpp"
 #include "harlib/har_read.hpp"
 #include "harlib/har_write.hpp"
 #include "harlib/header_name.hpp"
+#include "harlib/streamed_output.hpp"
 #include "harlib/tarnex_settings.hpp"
 #include "harlib/time_text.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace gapfinder {
 namespace {
@@ -36,7 +40,9 @@ void WriteUsage(std::ostream& out) {
 
 // An error that stops the run before any output exists: the message, then the usage text.
 int Fatal(std::ostream& out, std::string_view message) {
-    out << "\n" << "Error: " << message << "\n" << "\n";
+    out << "\n"
+        << "Error: " << message << "\n"
+        << "\n";
     WriteUsage(out);
     return 1;
 }
@@ -53,21 +59,15 @@ bool Exists(const std::string& name) {
     return std::filesystem::exists(name, error);
 }
 
-bool ReadInput(const std::string& name, har::HarFilePtr& image, std::ostream& out) {
-    if (!Exists(name)) {
-        out << "Input file \"" << name << "\" does not exist.\n";
-        return false;
-    }
-    if (!har::IsLaheyFile(name)) {
-        out << "Input file \"" << name << "\" is not a Header Array file.\n";
-        return false;
-    }
-    if (auto st = har::ReadHarFile(name, image); !st) {
-        out << "Error reading input file \"" << name << "\". Error message is:\n" << st.message() << "\n";
-        return false;
-    }
-    out << "Opened HAR file " << name << "\n";
-    return true;
+// Why an input cannot be read as a HAR file at all, or an empty text when it can be opened.
+std::string Unusable(const std::string& name) {
+    if (!Exists(name)) return "Input file \"" + name + "\" does not exist.\n";
+    if (!har::IsLaheyFile(name)) return "Input file \"" + name + "\" is not a Header Array file.\n";
+    return {};
+}
+
+std::string ReadFailure(const std::string& name, const har::Status& st) {
+    return "Error reading input file \"" + name + "\". Error message is:\n" + st.message() + "\n";
 }
 
 bool SameSizes(const har::HeaderRec& a, const har::HeaderRec& b) {
@@ -82,17 +82,167 @@ bool HasZeroSize(const har::HeaderRec& h) {
     return false;
 }
 
-void NormaliseNames(har::HarFileRec& image) {
-    for (auto& h : image.Headers)
-        if (h) h->Name = har::NormHeaderName(h->Name);
-}
+// The second file, read forward only as far as the headers asked for so far. Each header is read once
+// on the way; one asked for after the walk has passed it is read again from where it starts.
+class SecondFile {
+  public:
+    har::Status Open(const std::string& name) {
+        if (auto st = walk_.Open(name); !st) return st;
+        return again_.Open(name);
+    }
 
-// Position in `second` of the first header with the name, or -1.
-std::ptrdiff_t FindMatch(const har::HarFileRec& second, const std::string& name) {
-    const auto& headers = second.Headers;
-    const auto it = std::find_if(headers.begin(), headers.end(), [&](const har::HeaderPtr& h) { return h && h->Name == name; });
-    return it == headers.end() ? -1 : it - headers.begin();
-}
+    // The first header named `name` (normalised), or an empty pointer when the file has none.
+    har::Result<har::HeaderPtr> Find(const std::string& name) {
+        if (const auto known = first_at_.find(name); known != first_at_.end()) {
+            if (auto st = again_.SeekTo(known->second); !st) return st;
+            return again_.Next();
+        }
+        while (!ended_) {
+            const std::int64_t start = walk_.position();
+            auto header = walk_.Next();
+            if (!header) return header;
+            if (!*header) {
+                ended_ = true;
+                break;
+            }
+            const std::string found = har::NormHeaderName((*header)->Name);
+            // Headers with a special slot are bookkeeping, never compared.
+            if (har::HasSpecialSlot((*header)->Name) || first_at_.contains(found)) continue;
+            first_at_.emplace(found, start);
+            if (found == name) return header;
+        }
+        return har::HeaderPtr{};
+    }
+
+    // Reads the headers not yet read, so that a fault anywhere in the file is found.
+    har::Status ReadToEnd() {
+        while (!ended_) {
+            // No header of this part is asked for any more: the candidates have all been found.
+            auto header = walk_.Next();
+            if (!header) return std::move(header).status();
+            if (!*header) ended_ = true;
+        }
+        return har::Status::ok();
+    }
+
+  private:
+    har::HarHeaderStream walk_, again_;
+    std::unordered_map<std::string, std::int64_t> first_at_;
+    bool ended_ = false;
+};
+
+// A header of the first file whose difference goes to the output: where it starts, under what name.
+struct Candidate {
+    std::int64_t start = 0;
+    std::string name;
+    bool reserved = false;
+};
+
+// What stopped the run, each kept until both files have been read, so that the report names the first
+// file's fault before the second's, and either before a fault of the work, as a run that read both
+// files whole before computing would.
+struct Faults {
+    std::string first, second, work;
+    bool any() const { return !first.empty() || !second.empty() || !work.empty(); }
+};
+
+class DifferenceRun {
+  public:
+    DifferenceRun(std::string first, std::string second, char op)
+        : first_(std::move(first)), second_(std::move(second)), op_(op) {}
+
+    // Walks the first file, writing each difference as soon as its pair is found. Output headers named
+    // XX.. go before the others; should one come after an ordinary one, the output is made again in
+    // that order once the walk is over.
+    Faults Go(std::unique_ptr<har::StreamedHarOutput>& output, const std::string& output_name,
+              std::span<const std::string> history) {
+        Faults faults;
+        if (auto st = one_.Open(first_); !st) {
+            faults.first = ReadFailure(first_, st);
+            return faults;
+        }
+        faults.second = Unusable(second_);
+        if (faults.second.empty())
+            if (auto st = two_.Open(second_); !st) faults.second = ReadFailure(second_, st);
+        // A new output abandons what an earlier one had written.
+        auto open_output = [&] {
+            output = std::make_unique<har::StreamedHarOutput>();
+            if (auto st = output->Open(output_name, ProgramName, har::LocalDateTimeText(), false, history);
+                !st)
+                faults.work = st.message();
+        };
+        if (faults.second.empty()) open_output();
+
+        std::vector<Candidate> candidates;
+        bool wrote_plain = false, reorder = false;
+        for (;;) {
+            const std::int64_t start = one_.position();
+            auto header = one_.Next();
+            if (!header) {
+                faults.first = ReadFailure(first_, header.status());
+                return faults;
+            }
+            if (!*header) break;
+            har::HeaderPtr& a = *header;
+            if (har::HasSpecialSlot(a->Name) || !faults.second.empty()) continue;
+            a->Name = har::NormHeaderName(a->Name);
+            auto match = two_.Find(a->Name);
+            if (!match) {
+                faults.second = ReadFailure(second_, match.status());
+                continue;
+            }
+            if (!*match || !Comparable(*a, **match)) continue;
+            const bool reserved = har::IsReservedHeader(a->Name);
+            candidates.push_back({start, a->Name, reserved});
+            if (!faults.work.empty()) continue;
+            if (reserved && wrote_plain) reorder = true;
+            if (reorder) continue;
+            wrote_plain = wrote_plain || !reserved;
+            if (auto st = Write(*output, a, **match); !st) faults.work = st.message();
+        }
+        if (faults.second.empty())
+            if (auto st = two_.ReadToEnd(); !st) faults.second = ReadFailure(second_, st);
+        if (!reorder || faults.any()) return faults;
+
+        open_output();
+        if (auto st = again_.Open(first_); !st) faults.first = ReadFailure(first_, st);
+        for (const bool reserved_pass : {true, false}) {
+            for (const Candidate& c : candidates) {
+                if (c.reserved != reserved_pass || !faults.work.empty()) continue;
+                if (auto st = Rewrite(*output, c); !st) faults.work = st.message();
+            }
+        }
+        return faults;
+    }
+
+  private:
+    static bool Comparable(const har::HeaderRec& a, const har::HeaderRec& b) {
+        return a.HeadType == "RE" && b.HeadType == "RE" && SameSizes(a, b) && !HasZeroSize(a);
+    }
+
+    // The difference takes the place of the first array's values.
+    har::Status Write(har::StreamedHarOutput& output, har::HeaderPtr& a, const har::HeaderRec& b) {
+        Combine(a->HeadMat.values(), b.HeadMat.values(), a->HeadMat.values(), op_);
+        a->HeadMat.BadCount = 0;
+        return output.Add(a);
+    }
+
+    // A candidate again, both headers read anew: they have been read once already, so they read well.
+    har::Status Rewrite(har::StreamedHarOutput& output, const Candidate& c) {
+        if (auto st = again_.SeekTo(c.start); !st) return st;
+        auto a = again_.Next();
+        if (!a) return std::move(a).status();
+        auto b = two_.Find(c.name);
+        if (!b) return std::move(b).status();
+        (*a)->Name = c.name;
+        return Write(output, *a, **b);
+    }
+
+    std::string first_, second_;
+    char op_;
+    har::HarHeaderStream one_, again_;
+    SecondFile two_;
+};
 
 } // namespace
 
@@ -107,43 +257,30 @@ int Run(std::span<const std::string_view> args, std::ostream& out) {
     if (!Exists(second)) return Fatal(out, "Cannot locate file: " + second);
     if (mode != "P" && mode != "D") return Fatal(out, "4th parameter must be \"P\" or \"D\".");
     const char op = mode == "P" ? 'p' : '-';
-    out << (op == 'p' ? "Calculating percentage differences" : "Calculating ordinary change differences") << "\n";
+    out << (op == 'p' ? "Calculating percentage differences" : "Calculating ordinary change differences")
+        << "\n";
 
-    har::HarFilePtr one, two;
-    if (!ReadInput(first, one, out) || !ReadInput(second, two, out)) {
-        out << "\n";
+    auto usage_after = [&](const std::string& report) {
+        out << report << "\n";
         WriteUsage(out);
         return 1;
-    }
-    NormaliseNames(*one);
-    NormaliseNames(*two);
-    std::vector<std::ptrdiff_t> matches;
-    for (const auto& h : one->Headers) matches.push_back(h ? FindMatch(*two, h->Name) : -1);
+    };
+    if (auto problem = Unusable(first); !problem.empty()) return usage_after(problem);
 
-    har::HarFilePtr result;
-    if (auto st = har::NewHarFile(result, ProgramName, har::LocalDateTimeText()); !st) return Failed(out, st.message());
-    result->IsFujitsu = false;
-    for (std::size_t i = 0; i < one->Headers.size(); ++i) {
-        har::HeaderPtr& a = one->Headers[i];
-        if (!a || matches[i] < 0) continue;
-        const har::HeaderRec& b = *two->Headers[std::size_t(matches[i])];
-        if (a->HeadType != "RE" || b.HeadType != "RE" || !SameSizes(*a, b) || HasZeroSize(*a)) continue;
-        har::Mat7 difference;
-        if (auto st = arithmat7(a->HeadMat, b.HeadMat, difference, op, true); !st) return Failed(out, st.message());
-        a->HeadMat = std::move(difference);
-        if (auto st = har::AddHeaderNil(result.get(), a); !st) return Failed(out, st.message());
-    }
-    // The inputs are no longer needed; their memory goes before the output is written.
-    one.reset();
-    two.reset();
-
-    std::string command = std::string(ProgramName) + " " + first + " " + second + " " + output + " " + mode;
+    const std::string command =
+        std::string(ProgramName) + " " + first + " " + second + " " + output + " " + mode;
     const std::vector<std::string> history = {"This file was created by the command:", command};
-    if (auto st = har::AddHistoryLines(*result, history); !st) return Fatal(out, st.message());
     har::SetSparsePercent(100);
-    if (auto st = har::WriteHarFile(output, ProgramName, har::LocalDateTimeText(), *result); !st)
-        return Failed(out, st.message());
-    out << result->NumHeaders() << " headers written to new file " << output << "\n";
+    std::unique_ptr<har::StreamedHarOutput> result;
+    DifferenceRun run(first, second, op);
+    const Faults faults = run.Go(result, output, history);
+    if (!faults.first.empty()) return usage_after(faults.first);
+    out << "Opened HAR file " << first << "\n";
+    if (!faults.second.empty()) return usage_after(faults.second);
+    out << "Opened HAR file " << second << "\n";
+    if (!faults.work.empty()) return Failed(out, faults.work);
+    if (auto st = result->Finish(); !st) return Failed(out, st.message());
+    out << result->Count() << " headers written to new file " << output << "\n";
     return 0;
 }
 

@@ -19,6 +19,7 @@
 #include "harlib/header_records.hpp"
 #include "harlib/memory_status.hpp"
 #include "harlib/re_details.hpp"
+#include "harlib/real_records.hpp"
 
 namespace har {
 namespace {
@@ -69,27 +70,29 @@ std::string RangeMessage(int dimension, std::int64_t lo, std::int64_t hi, std::i
 
 // Reads the block records of a 2I or 2R header, calling store(i1, i2, bytes) for each value in turn.
 template <class Store>
-Status ReadMatrixBlocks(RecordFile& file, const HeaderRec& header, bool IsFujitsu, std::string_view wrong_length,
-                        Store store) {
+Status ReadMatrixBlocks(RecordFile& file, const HeaderRec& header, bool IsFujitsu,
+                        std::string_view wrong_length, Store store) {
     for (;;) {
         auto rec = GetRecBuf(file, 28, 4, IsFujitsu);
         if (!rec) return std::move(rec).status();
         std::array<std::int32_t, 7> ints{};
-        for (std::size_t i = 0; i < 7; ++i) ints[i] = LoadI32LE(rec->ints.data() + 4 * i);
+        for (std::size_t i = 0; i < 7; ++i)
+            ints[i] = LoadI32LE(rec->ints.data() + 4 * i);
         const std::int64_t lo1 = ints[3], hi1 = ints[4], lo2 = ints[5], hi2 = ints[6];
         if (!RangeInside(lo1, hi1, header.Dim1)) return Status::error(RangeMessage(1, lo1, hi1, header.Dim1));
         if (!RangeInside(lo2, hi2, header.Dim2)) return Status::error(RangeMessage(2, lo2, hi2, header.Dim2));
         if (rec->count != (hi1 - lo1 + 1) * (hi2 - lo2 + 1)) return Status::error(std::string(wrong_length));
         const std::byte* value = rec->elements.data();
         for (std::int64_t i2 = lo2; i2 <= hi2; ++i2)
-            for (std::int64_t i1 = lo1; i1 <= hi1; ++i1, value += 4) store(i1, i2, value);
+            for (std::int64_t i1 = lo1; i1 <= hi1; ++i1, value += 4)
+                store(i1, i2, value);
         if (ints[0] == 1) return Status::ok();
     }
 }
 
 } // namespace
 
-void AdviseHugePages(std::span<float> values) {
+void AdviseHugePages(std::span<std::byte> values) {
     constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
     if (values.size_bytes() < 4 * huge) return;
     const auto address = reinterpret_cast<std::uintptr_t>(values.data());
@@ -103,7 +106,8 @@ std::int64_t DataBytesBound(const std::array<std::int32_t, 8>& dims, int width) 
     for (std::size_t slot = 1; slot <= 7; ++slot) {
         const std::int64_t size = dims[slot];
         if (size <= 0) return 0;
-        if (product > std::numeric_limits<std::int64_t>::max() / size) return std::numeric_limits<std::int64_t>::max();
+        if (product > std::numeric_limits<std::int64_t>::max() / size)
+            return std::numeric_limits<std::int64_t>::max();
         product *= size;
     }
     return product;
@@ -120,7 +124,8 @@ Status CheckRemainingBytes(const RecordFile& file, std::int64_t needed) {
 Status Get1CData(RecordFile& file, HeaderRec& header, bool v3, bool IsFujitsu) {
     if (header.HeadType != "1C") return Status::error("Not a String Header").tag("Get1CData");
     header.StringRec.reset();
-    if (auto st = GetHarStrings(file, header.StringRec, header.NumStrings, header.LenString, v3, IsFujitsu); !st)
+    if (auto st = GetHarStrings(file, header.StringRec, header.NumStrings, header.LenString, v3, IsFujitsu);
+        !st)
         return std::move(st).tag("Get1CData");
     return Status::ok();
 }
@@ -132,7 +137,9 @@ Status Get2IData(RecordFile& file, HeaderRec& header, bool IsFujitsu) {
         return std::move(st).tag("Get2IData");
     };
     // Every value of a 2I array is in the file, so a claim larger than the file is refused before allocating.
-    if (auto st = CheckRemainingBytes(file, DataBytesBound({0, 1, 1, 1, 1, 1, header.Dim2, header.Dim1}, 4)); !st) return fail(std::move(st));
+    if (auto st = CheckRemainingBytes(file, DataBytesBound({0, 1, 1, 1, 1, 1, header.Dim2, header.Dim1}, 4));
+        !st)
+        return fail(std::move(st));
     if (auto st = AllocArr(header.IntArr, header.Dim1, header.Dim2); !st) return fail(std::move(st));
     auto st = ReadMatrixBlocks(file, header, IsFujitsu, "2I record wrong length",
                                [&](std::int64_t i1, std::int64_t i2, const std::byte* value) {
@@ -148,7 +155,9 @@ Status Get2RData(RecordFile& file, HeaderRec& header, bool IsFujitsu, Mat2& matr
         matrix.reset();
         return std::move(st).tag("Get2RData");
     };
-    if (auto st = CheckRemainingBytes(file, DataBytesBound({0, 1, 1, 1, 1, 1, header.Dim2, header.Dim1}, 4)); !st) return fail(std::move(st));
+    if (auto st = CheckRemainingBytes(file, DataBytesBound({0, 1, 1, 1, 1, 1, header.Dim2, header.Dim1}, 4));
+        !st)
+        return fail(std::move(st));
     if (auto st = AllocMat2(matrix, header.Dim2, header.Dim1); !st) return fail(std::move(st));
     auto st = ReadMatrixBlocks(file, header, IsFujitsu, "2R record wrong length",
                                [&](std::int64_t i1, std::int64_t i2, const std::byte* value) {
@@ -183,111 +192,74 @@ Status Turn2RtoRL(HeaderRec& header, Mat2& matrix, std::int64_t bad_count) {
     return Status::ok();
 }
 
+RealSizes SizesOf(const Mat7& mat) {
+    RealSizes sizes{};
+    for (int k = 1; k <= 7; ++k)
+        sizes[std::size_t(k - 1)] = mat.size(k);
+    return sizes;
+}
+
+RealSizes SizesOf(const HeaderRec& header) {
+    RealSizes sizes{};
+    for (int k = 1; k <= 7; ++k)
+        sizes[std::size_t(k - 1)] = header.Dims[std::size_t(8 - k)];
+    return sizes;
+}
+
 Status GetRLData(RecordFile& file, HeaderRec& header, bool IsFujitsu) {
     auto fail = [](Status st) { return std::move(st).tag("GetRLData"); };
-    auto dims = GetRecBufInts(file, 9, IsFujitsu);
-    if (!dims) return fail(std::move(dims).status());
-    Mat7& mat = header.HeadMat;
     const int width = RealWidth(header);
-    // A full array has every value in the file.
-    if (auto st = CheckRemainingBytes(file, DataBytesBound(header.Dims, width)); !st) return fail(std::move(st));
+    RealRecords records(file, IsFujitsu, SizesOf(header), width);
+    if (auto st = records.StartFull(); !st) return fail(std::move(st));
+    Mat7& mat = header.HeadMat;
     if (auto st = AllocMat7(mat, HeaderMat7Dims(header)); !st) return fail(std::move(st));
     AdviseHugePages(mat.values());
     float* const values = mat.values().data();
-    for (;;) {
-        auto bounds = GetRecBufInts(file, 15, IsFujitsu);
-        if (!bounds) return fail(std::move(bounds).status());
-        std::array<std::int64_t, 8> lo{}, hi{};
-        std::int64_t expected = 1;
-        for (int k = 1; k <= 7; ++k) {
-            lo[std::size_t(k)] = bounds->ints[2 * k];
-            hi[std::size_t(k)] = bounds->ints[2 * k + 1];
-            if (!RangeInside(lo[std::size_t(k)], hi[std::size_t(k)], mat.size(k)))
-                return fail(Status::error(RangeMessage(k, lo[std::size_t(k)], hi[std::size_t(k)], mat.size(k))));
-        }
-        // Ranges lie inside an allocated array, so their product fits unless one of them is empty.
-        for (int k = 1; k <= 7; ++k)
-            if (hi[std::size_t(k)] < lo[std::size_t(k)]) expected = 0;
-        for (int k = 1; k <= 7 && expected != 0; ++k) expected *= hi[std::size_t(k)] - lo[std::size_t(k)] + 1;
-        auto rec = GetRecBuf(file, 4, width, IsFujitsu);
-        if (!rec) return fail(std::move(rec).status());
-        if (rec->count != expected) return fail(Status::error("RL record wrong length"));
-        const std::int32_t krec = LoadI32LE(rec->ints.data());
-        if (expected > 0) {
-            // Runs of dimension 1 are contiguous both in the record and in memory.
-            const std::int64_t run = hi[1] - lo[1] + 1;
-            const std::byte* src = rec->elements.data();
-            std::array<std::int64_t, 7> index{};
-            for (int k = 1; k <= 7; ++k) index[std::size_t(k - 1)] = lo[std::size_t(k)] - 1;
-            for (;;) {
-                mat.BadCount += StoreReals(src, run, width, values + mat.offset(index));
-                src += run * width;
-                int k = 2;
-                for (; k <= 7; ++k) {
-                    auto& i = index[std::size_t(k - 1)];
-                    if (++i <= hi[std::size_t(k)] - 1) break;
-                    i = lo[std::size_t(k)] - 1;
-                }
-                if (k > 7) break;
+    auto st = records.WalkFull([&](const FullBlock& block) {
+        // Runs of dimension 1 are contiguous both in the record and in memory.
+        const std::int64_t run = block.hi[0] - block.lo[0] + 1;
+        const std::byte* src = block.values;
+        std::array<std::int64_t, 7> index = block.lo;
+        for (;;) {
+            mat.BadCount += StoreReals(src, run, width, values + mat.offset(index));
+            src += run * width;
+            std::size_t k = 1;
+            for (; k < 7; ++k) {
+                if (++index[k] <= block.hi[k]) break;
+                index[k] = block.lo[k];
             }
+            if (k >= 7) break;
         }
-        if (krec == 1) return Status::ok();
-    }
+    });
+    if (!st) return fail(std::move(st));
+    return Status::ok();
 }
 
 Status GetRLSparseData(RecordFile& file, HeaderRec& header, bool IsFujitsu) {
     auto fail = [](Status st) { return std::move(st).tag("GetRLSparseData"); };
-    auto counts = GetRecBufInts(file, 3, IsFujitsu);
-    if (!counts) return fail(std::move(counts).status());
-    const std::int32_t nnz = counts->ints[1];
-    const std::int32_t int_size = counts->ints[2];
-    const std::int32_t real_size = counts->ints[3];
     const int width = RealWidth(header);
-    if (int_size != 4)
-        return fail(Status::error("Expected 4 byte integer kind: found " + std::to_string(int_size)));
-    if (real_size != width)
-        return fail(Status::error("Expected " + std::to_string(width) + " byte real kind: found " +
-                                  std::to_string(real_size)));
     Mat7& mat = header.HeadMat;
+    RealRecords records(file, IsFujitsu, SizesOf(header), width);
+    auto counts = records.StartSparse();
+    if (!counts) return fail(std::move(counts).status());
+    if (counts->int_size != 4)
+        return fail(Status::error("Expected 4 byte integer kind: found " + std::to_string(counts->int_size)));
+    if (counts->real_size != width)
+        return fail(Status::error("Expected " + std::to_string(width) + " byte real kind: found " +
+                                  std::to_string(counts->real_size)));
     if (auto st = AllocMat7(mat, HeaderMat7Dims(header)); !st) return fail(std::move(st));
     AdviseHugePages(mat.values());
-    const std::int64_t total_values = mat.count();
     float* const values = mat.values().data();
-    const std::int64_t units_per_entry = width == 4 ? 2 : 3;
-    std::int64_t read = 0;
-    for (;;) {
-        auto rec = GetRecBuf(file, 12, 4, IsFujitsu);
-        if (!rec) return fail(std::move(rec).status());
-        const std::int32_t krec = LoadI32LE(rec->ints.data());
-        const std::int32_t total = LoadI32LE(rec->ints.data() + 4);
-        const std::int32_t here = LoadI32LE(rec->ints.data() + 8);
-        const std::int64_t extra = rec->count;
-        // Every entry is exactly an offset and a value; a spare unit means the record is not what it says.
-        if (extra != units_per_entry * std::int64_t(here))
-            return fail(Status::error("Nhere(" + std::to_string(here) + ") <>(Extra(" + std::to_string(extra) +
-                                      ") div " + std::to_string(units_per_entry) + ") at KREC=" + std::to_string(krec)));
-        if (total != nnz) return fail(Status::error("TOTAL <> NNZ"));
-        const std::byte* offsets = rec->elements.data();
-        const std::byte* reals = offsets + 4 * std::int64_t(here);
-        std::int64_t bad = 0;
-        for (std::int32_t i = 0; i < here; ++i) {
-            const std::int32_t offset = LoadI32LE(offsets + 4 * i);
-            if (offset < 0) return fail(Status::error("unexpected offset<0"));
-            if (offset == 0 || offset > total_values)
-                return fail(Status::error("Sparse offset " + std::to_string(offset) + " outside the array's " +
-                                          std::to_string(total_values) + " values"));
-            // Positions count in column order, dimension 1 fastest: the order of the values in memory.
-            bad += StoreReals(reals + std::int64_t(width) * i, 1, width, values + (offset - 1));
+    auto st = records.WalkSparse(*counts, [&](const SparseEntries& entries) {
+        // Positions count in column order, dimension 1 fastest: the order of the values in memory.
+        for (std::int32_t i = 0; i < entries.count; ++i) {
+            const std::int32_t offset = LoadI32LE(entries.offsets + 4 * i);
+            mat.BadCount +=
+                StoreReals(entries.values + std::int64_t(width) * i, 1, width, values + (offset - 1));
         }
-        mat.BadCount += bad;
-        read += here;
-        if (krec == 1) {
-            if (read != nnz)
-                return fail(
-                    Status::error("NRead(" + std::to_string(read) + ") <> NNZ(" + std::to_string(nnz) + ")"));
-            return Status::ok();
-        }
-    }
+    });
+    if (!st) return fail(std::move(st));
+    return Status::ok();
 }
 
 Status ReadHeaderData(RecordFile& file, HeaderRec& header, bool IsFujitsu) {
@@ -310,7 +282,8 @@ Status ReadHeaderData(RecordFile& file, HeaderRec& header, bool IsFujitsu) {
     } else if (type == "2R") {
         Mat2 matrix;
         std::int64_t bad_count = 0;
-        if (auto st = Get2RData(file, header, IsFujitsu, matrix, bad_count); !st) return std::move(st).tag(tag);
+        if (auto st = Get2RData(file, header, IsFujitsu, matrix, bad_count); !st)
+            return std::move(st).tag(tag);
         if (auto st = Turn2RtoRL(header, matrix, bad_count); !st) return std::move(st).tag(tag);
         if (auto st = TurnRLtoRE(header); !st) return std::move(st).tag(tag);
     } else if (type == "1C") {

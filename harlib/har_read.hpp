@@ -23,7 +23,9 @@ Status ReadHeaderData(RecordFile& file, HeaderRec& header, bool IsFujitsu);
 
 // Asks for huge pages for a large array not yet touched: filling fresh memory then costs far fewer page
 // faults. Refused advice changes nothing.
-void AdviseHugePages(std::span<float> values);
+void AdviseHugePages(std::span<std::byte> bytes);
+inline void AdviseHugePages(std::span<float> values) { AdviseHugePages(std::as_writable_bytes(values)); }
+inline void AdviseHugePages(std::span<double> values) { AdviseHugePages(std::as_writable_bytes(values)); }
 
 // Bytes the values of an array of these sizes take at `width` bytes each (saturating).
 std::int64_t DataBytesBound(const std::array<std::int32_t, 8>& dims, int width);

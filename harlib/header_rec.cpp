@@ -92,6 +92,10 @@ HeaderPtr* HarFileRec::SpecialSlot(std::string_view normalised_name) noexcept {
     return nullptr;
 }
 
+bool HasSpecialSlot(std::string_view normalised_name) noexcept {
+    return HarFileRec().SpecialSlot(normalised_name) != nullptr;
+}
+
 Mat7Dims HeaderMat7Dims(const HeaderRec& header) {
     Mat7Dims dims{};
     for (std::size_t slot = 1; slot <= 7; ++slot) dims[slot] = header.Dims[slot];

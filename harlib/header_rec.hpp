@@ -101,6 +101,9 @@ struct HarFileRec {
     HeaderPtr* SpecialSlot(std::string_view normalised_name) noexcept;
 };
 
+// True for the names that have a special slot in a HarFileRec instead of a place in its list.
+bool HasSpecialSlot(std::string_view normalised_name) noexcept;
+
 using HarFilePtr = std::unique_ptr<HarFileRec>;
 
 // Sizes by slot of a header as the Mat7 allocation wants them.

@@ -198,6 +198,95 @@ TEST(CombarRun, SinglePrecisionDriftsWhereDoubleDoesNot) {
     }
 }
 
+// A data record of integers after the 4 leading blanks, then 32-bit reals.
+Record DataRecord(std::initializer_list<std::int32_t> ints, std::initializer_list<float> values = {}) {
+    Record r;
+    r.blanks();
+    for (auto v : ints)
+        r.i32(v);
+    for (auto v : values)
+        r.f32(v);
+    return r;
+}
+
+TEST(CombarRun, EveryReaderGivesTheSameValuesOrTheSameRefusal) {
+    // WV over SML(2) x COM(2), its data records written by hand; SML is mapped onto ONE(1).
+    struct Case {
+        const char* name;
+        bool sparse;
+        std::vector<Dim> dims;
+        std::vector<Record> records;
+        std::string refusal; // empty: every reader gives `sums`
+        std::vector<float> sums;
+    };
+    const std::vector<Dim> small = {{"SML", 2, {"S1", "S2"}}, {"COM", 2, {"C1", "C2"}}};
+    const std::vector<Case> cases = {
+        {"blocks side by side, their rows interleaved",
+         false,
+         small,
+         {DataRecord({5, 7, 2, 2, 1, 1, 1, 1, 1}), DataRecord({4, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}),
+          DataRecord({3}, {1, 3}), DataRecord({2, 2, 2, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}),
+          DataRecord({1}, {2, 4})},
+         "",
+         {3, 7}},
+        {"a block given twice",
+         false,
+         small,
+         {DataRecord({5, 7, 2, 2, 1, 1, 1, 1, 1}), DataRecord({4, 1, 2, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}),
+          DataRecord({3}, {1, 2, 3, 4}), DataRecord({2, 1, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}),
+          DataRecord({1}, {5, 6})},
+         "Block at KREC=1 gives values an earlier block gave",
+         {}},
+        {"a sparse offset given twice",
+         true,
+         small,
+         {DataRecord({2, 4, 4}), DataRecord({1, 2, 2, 3, 3}, {5, 6})},
+         "Sparse offset 3 after offset 3: offsets must rise",
+         {}},
+        {"a sparse record with a spare unit",
+         true,
+         small,
+         {DataRecord({1, 4, 4}), DataRecord({1, 1, 1, 3}, {5, 6})},
+         "Nhere(1) <>(Extra(3) div 2) at KREC=1",
+         {}},
+        {"values announced beyond the end of the file",
+         false,
+         {{"SML", 2, {"S1", "S2"}}, {"COM", 300'000'000, {}}},
+         {DataRecord({3, 7, 2, 300'000'000, 1, 1, 1, 1, 1})},
+         "Data of 2400000000 bytes announced but only ",
+         {}},
+    };
+    for (const auto& c : cases) {
+        for (const std::string options : {"", "-M", "-S"}) {
+            TempDir dir("same");
+            RealOptions raw;
+            raw.no_data = true;
+            raw.sparse = c.sparse;
+            HarBuilder old;
+            old.Real("WV", c.dims, {}, raw);
+            for (const auto& record : c.records)
+                old.Raw(record);
+            old.Write(dir / "OLD.HAR");
+            HarBuilder sup;
+            sup.Strings("ONE", "Set ONE", {"T1"})
+                .Ints("SMAP", "Mapping SM from SML(2) to ONE(1)", 2, 1, {1, 1});
+            sup.Write(dir / "SUP.HAR");
+            const auto result = Combar(dir, options);
+            if (c.refusal.empty()) {
+                ASSERT_EQ(result.exit_code, 0) << c.name << " " << options << "\n" << result.out;
+                const auto image = ReadNew(dir);
+                ASSERT_TRUE(image);
+                EXPECT_EQ(Values(*FindHeader(*image, "WV")), c.sums) << c.name << " " << options;
+            } else {
+                EXPECT_EQ(result.exit_code, 1) << c.name << " " << options;
+                EXPECT_NE(result.out.find(c.refusal), std::string::npos) << c.name << " " << options << "\n"
+                                                                         << result.out;
+                EXPECT_FALSE(std::filesystem::exists(dir / "NEW.HAR")) << c.name << " " << options;
+            }
+        }
+    }
+}
+
 TEST(CombarRun, MemoryConservingReaderRefusals) {
     struct Case {
         const char* name;

@@ -1,10 +1,15 @@
 // Gapfinder run as a process on small files built by the test-side HAR builder.
 #include "arithmat7.hpp"
+#include "harlib/har_bookkeeping.hpp"
 #include "harlib/har_read.hpp"
+#include "harlib/har_write.hpp"
+#include "harlib/header_name.hpp"
+#include "harlib/tarnex_settings.hpp"
 #include "test_support/har_fixture.hpp"
 #include "test_support/har_test_util.hpp"
 #include "test_support/process.hpp"
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -20,19 +25,18 @@ namespace {
 using hartest::File;
 using hartest::Rec;
 
-const std::string Usage =
-    "Gapfinder: computes differences between matching real matrices on two HAR files.\n"
-    "  example:\n"
-    "Gapfinder OLD1.HAR OLD2.HAR DIFFS.HAR P\n"
-    "  above,\n"
-    "OLD1.HAR and OLD2.HAR are the 2 existing input files.\n"
-    "DIFFS.HAR is the new output file.\n"
-    "The last parameter must consist of either P or D:\n"
-    "  P for percent changes\n"
-    "  D for ordinary changes\n"
-    "Gapfinder seeks \"matching\" real matrices [ie, same header and dimension]\n"
-    "in the two files, and writes corresponding matrices of ordinary or percent\n"
-    "changes to the output file.\n";
+const std::string Usage = "Gapfinder: computes differences between matching real matrices on two HAR files.\n"
+                          "  example:\n"
+                          "Gapfinder OLD1.HAR OLD2.HAR DIFFS.HAR P\n"
+                          "  above,\n"
+                          "OLD1.HAR and OLD2.HAR are the 2 existing input files.\n"
+                          "DIFFS.HAR is the new output file.\n"
+                          "The last parameter must consist of either P or D:\n"
+                          "  P for percent changes\n"
+                          "  D for ordinary changes\n"
+                          "Gapfinder seeks \"matching\" real matrices [ie, same header and dimension]\n"
+                          "in the two files, and writes corresponding matrices of ordinary or percent\n"
+                          "changes to the output file.\n";
 
 struct RunResult {
     int code = -1;
@@ -48,7 +52,7 @@ RunResult RunGapfinder(const std::vector<std::string>& args, long long file_size
 }
 
 class GapfinderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         File one(true), two(false);
         one.headRL("abc", {2}, {5, 4});
@@ -76,7 +80,9 @@ protected:
     hartest::TempDir dir;
 };
 
-std::vector<float> Values(const har::HeaderRec& h) { return {h.HeadMat.values().begin(), h.HeadMat.values().end()}; }
+std::vector<float> Values(const har::HeaderRec& h) {
+    return {h.HeadMat.values().begin(), h.HeadMat.values().end()};
+}
 
 TEST_F(GapfinderTest, DifferencesOfMatchingRealArrays) {
     const struct {
@@ -90,8 +96,8 @@ TEST_F(GapfinderTest, DifferencesOfMatchingRealArrays) {
     for (const auto& c : cases) {
         const RunResult run = RunGapfinder({One(), Two(), Out(), c.mode});
         EXPECT_EQ(run.code, 0) << run.out;
-        EXPECT_EQ(run.out, std::string(c.heading) + "\nOpened HAR file " + One() + "\nOpened HAR file " + Two() +
-                               "\n3 headers written to new file " + Out() + "\n");
+        EXPECT_EQ(run.out, std::string(c.heading) + "\nOpened HAR file " + One() + "\nOpened HAR file " +
+                               Two() + "\n3 headers written to new file " + Out() + "\n");
         ASSERT_EQ(hartest::ReadBytes(Out()).at(0), 0xFD); // Old Lahey
         har::HarFilePtr diff;
         ASSERT_TRUE(har::ReadHarFile(Out(), diff));
@@ -101,12 +107,14 @@ TEST_F(GapfinderTest, DifferencesOfMatchingRealArrays) {
         EXPECT_EQ(Values(*diff->Headers[0]), c.abc);
         EXPECT_EQ(Values(*diff->Headers[1]), c.div0);
         EXPECT_EQ(diff->Headers[2]->Name, "SPRS");
-        for (const auto& h : diff->Headers) EXPECT_EQ(h->StoreMethod, "FULL") << h->Name;
+        for (const auto& h : diff->Headers)
+            EXPECT_EQ(h->StoreMethod, "FULL") << h->Name;
         EXPECT_EQ(diff->XXCR->StringRec[1], "Gapfinder");
         ASSERT_EQ(diff->XXHS->NumStrings, 3);
         EXPECT_EQ(diff->XXHS->StringRec[1], "no previous history");
         EXPECT_EQ(diff->XXHS->StringRec[2], "This file was created by the command:");
-        const std::string command = "Gapfinder " + One() + " " + Two() + " " + Out() + " " + (c.mode[0] == 'P' ? "P" : "D");
+        const std::string command =
+            "Gapfinder " + One() + " " + Two() + " " + Out() + " " + (c.mode[0] == 'P' ? "P" : "D");
         EXPECT_EQ(diff->XXHS->StringRec[3], command.substr(0, 60));
     }
 }
@@ -134,7 +142,8 @@ TEST_F(GapfinderTest, ArgumentAndInputErrors) {
              "\". Error message is:\nBad details at header \"BADD\"\nUnrecognized Data Type ZZ\n"
              "You may be able to read this data using a more recent version of this program.\n"
              "The Arrayscope option \"Ignore Bad Headers\" lets you see remaining good headers.\n"
-             " [GetIntsExpected] [GetDesc] [GetHeaderDetails] [GetHeaderRecord] [ReadMoreIntoHarFile] [ReadHarFile]\n\n" +
+             " [GetIntsExpected] [GetDesc] [GetHeaderDetails] [GetHeaderRecord] [ReadMoreIntoHarFile] "
+             "[ReadHarFile]\n\n" +
              Usage},
     };
     for (const auto& c : cases) {
@@ -150,8 +159,9 @@ TEST_F(GapfinderTest, WriteErrorsExitWithOneAndKeepThePreviousOutput) {
     const std::string folder_missing = dir.file("no/such/folder.har");
     RunResult run = RunGapfinder({One(), Two(), folder_missing, "P"});
     EXPECT_EQ(run.code, 1);
-    EXPECT_NE(run.out.find("Error: Can't create file: " + folder_missing + " [CreateLaheyFile] [WriteHarFile]\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find("Error: Can't create file: " + folder_missing + " [CreateLaheyFile] [WriteHarFile]\n"),
+        std::string::npos)
         << run.out;
 
     // A file-size limit below the size of the output stops the write part way.
@@ -176,6 +186,134 @@ TEST_F(GapfinderTest, NothingMatchingWritesOnlyBookkeeping) {
     har::HarFilePtr diff;
     ASSERT_TRUE(har::ReadHarFile(Out(), diff));
     EXPECT_EQ(diff->NumHeaders(), 0);
+}
+
+// The differences computed the plain way, both files read whole and the result written whole, with
+// the time stamp of `made` so that the bytes can be compared: what the program must still write.
+hartest::Bytes WholeFileDifferences(const std::string& first, const std::string& second,
+                                    const std::string& made, const std::string& mode,
+                                    const std::string& scratch) {
+    har::HarFilePtr one, two, stamp;
+    EXPECT_TRUE(har::ReadHarFile(first, one));
+    EXPECT_TRUE(har::ReadHarFile(second, two));
+    EXPECT_TRUE(har::ReadHarFile(made, stamp));
+    if (!one || !two || !stamp) return {};
+    std::string time_text = stamp->XXCD->StringRec[1].substr(3);
+    time_text.erase(time_text.find_last_not_of(' ') + 1);
+    har::HarFilePtr result;
+    EXPECT_TRUE(har::NewHarFile(result, "Gapfinder", time_text));
+    result->IsFujitsu = false;
+    for (auto& a : one->Headers) {
+        a->Name = har::NormHeaderName(a->Name);
+        const auto b = std::find_if(two->Headers.begin(), two->Headers.end(), [&](const har::HeaderPtr& h) {
+            return har::NormHeaderName(h->Name) == a->Name;
+        });
+        if (b == two->Headers.end() || a->HeadType != "RE" || (*b)->HeadType != "RE" ||
+            a->Dims != (*b)->Dims || std::count(a->Dims.begin() + 1, a->Dims.end(), 0) > 0)
+            continue;
+        har::Mat7 difference;
+        EXPECT_TRUE(
+            gapfinder::arithmat7(a->HeadMat, (*b)->HeadMat, difference, mode == "P" ? 'p' : '-', true));
+        a->HeadMat = std::move(difference);
+        EXPECT_TRUE(har::AddHeaderNil(result.get(), a));
+    }
+    const std::vector<std::string> history = {"This file was created by the command:",
+                                              "Gapfinder " + first + " " + second + " " + made + " " + mode};
+    EXPECT_TRUE(har::AddHistoryLines(*result, history));
+    har::SetSparsePercent(100);
+    EXPECT_TRUE(har::WriteHarFile(scratch, "Gapfinder", time_text, *result));
+    return hartest::ReadBytes(scratch);
+}
+
+TEST_F(GapfinderTest, HeaderByHeaderGivesTheBytesOfTheWholeFileWay) {
+    // The second file in another order, with a header of its own; the first with an XX.. array after an
+    // ordinary one (XX.. headers go first in the output) and a 64-bit array.
+    File reordered(false);
+    reordered.headRL("SPRS", {10}, std::vector<float>(10, 2));
+    reordered.headRL("XXAB", {3}, {1, 2, 3});
+    reordered.headRL("EXTR", {2}, {1, 1});
+    reordered.headRL("abc", {2}, {8, 16});
+    reordered.headRL("DIV0", {2}, {3, 0});
+    reordered.write(dir.file("reordered.har"));
+    File late_xx(true);
+    late_xx.headRL("DIV0", {2}, {1, 2});
+    late_xx.headRL("XXAB", {3}, {3, 2, 1});
+    late_xx.headRL("ABC", {2}, {4, 4});
+    late_xx.headRL("SPRS", {10}, std::vector<float>(10, 1));
+    late_xx.write(dir.file("late_xx.har"));
+    const struct {
+        std::string first, second;
+    } pairs[] = {{One(), Two()},
+                 {One(), dir.file("reordered.har")},
+                 {dir.file("late_xx.har"), dir.file("reordered.har")},
+                 {dir.file("reordered.har"), dir.file("late_xx.har")}};
+    for (const auto& pair : pairs) {
+        for (const std::string mode : {"P", "D"}) {
+            std::filesystem::remove(Out());
+            const RunResult run = RunGapfinder({pair.first, pair.second, Out(), mode});
+            ASSERT_EQ(run.code, 0) << run.out;
+            EXPECT_EQ(hartest::ReadBytes(Out()),
+                      WholeFileDifferences(pair.first, pair.second, Out(), mode, dir.file("whole.har")))
+                << pair.first << " " << pair.second << " " << mode;
+        }
+    }
+}
+
+TEST_F(GapfinderTest, ABrokenLastHeaderMeansNoOutput) {
+    File broken(true);
+    broken.headRL("ABC", {2}, {1, 1});
+    broken.headRL("SPRS", {10}, std::vector<float>(10, 1));
+    broken.name("BADD").desc("ZZ", "FULL", "x", {2, 1, 1});
+    broken.write(dir.file("broken.har"));
+    File broken_too(true);
+    broken_too.headRL("ABC", {2}, {1, 1});
+    broken_too.name("WORS").desc("QQ", "FULL", "x", {2, 1, 1});
+    broken_too.write(dir.file("broken_too.har"));
+    const std::string calc = "Calculating percentage differences\n";
+    auto failure = [&](const std::string& name, const std::string& header, const std::string& type) {
+        return "Error reading input file \"" + name + "\". Error message is:\nBad details at header \"" +
+               header + "\"\nUnrecognized Data Type " + type +
+               "\nYou may be able to read this data using a more recent version of this program.\n"
+               "The Arrayscope option \"Ignore Bad Headers\" lets you see remaining good headers.\n"
+               " [GetIntsExpected] [GetDesc] [GetHeaderDetails] [GetHeaderRecord] [ReadMoreIntoHarFile] "
+               "[ReadHarFile]\n\n" +
+               Usage;
+    };
+    const struct {
+        std::string first, second, out;
+    } cases[] = {
+        // The fault of the second file shows only once the first has been read to its end.
+        {One(), dir.file("broken.har"),
+         calc + "Opened HAR file " + One() + "\n" + failure(dir.file("broken.har"), "BADD", "ZZ")},
+        // A fault of the first file is reported whatever the second holds.
+        {dir.file("broken.har"), dir.file("broken_too.har"),
+         calc + failure(dir.file("broken.har"), "BADD", "ZZ")},
+        {dir.file("broken.har"), dir.file("text.har"), calc + failure(dir.file("broken.har"), "BADD", "ZZ")},
+        {One(), dir.file("text.har"),
+         calc + "Opened HAR file " + One() + "\nInput file \"" + dir.file("text.har") +
+             "\" is not a Header Array file.\n\n" + Usage},
+    };
+    hartest::WriteBytes(dir.file("text.har"), {'h', 'e', 'l', 'l', 'o', '\n'});
+    for (const auto& c : cases) {
+        const RunResult run = RunGapfinder({c.first, c.second, Out(), "P"});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}),
+                  5); // no output, no temporary
+    }
+}
+
+TEST_F(GapfinderTest, AHeaderTwiceInTheFirstFileIsRefusedAfterBothAreRead) {
+    File twice(true);
+    twice.headRL("ABC", {2}, {1, 1});
+    twice.headRL("ABC", {2}, {2, 2});
+    twice.write(dir.file("twice.har"));
+    const RunResult run = RunGapfinder({dir.file("twice.har"), Two(), Out(), "D"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "Calculating ordinary change differences\nOpened HAR file " + dir.file("twice.har") +
+                           "\nOpened HAR file " + Two() +
+                           "\nError: Header \"ABC \" appears twice, at positions 1 and 2 [WriteHarFile]\n");
+    EXPECT_FALSE(std::filesystem::exists(Out()));
 }
 
 TEST(Arithmat7, AllOperators) {

@@ -7,10 +7,11 @@
 #include "harlib/record_file.hpp"
 
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 
-namespace combar {
+namespace har {
 
 class StreamedHarOutput {
   public:
@@ -19,10 +20,11 @@ class StreamedHarOutput {
     StreamedHarOutput(const StreamedHarOutput&) = delete;
     StreamedHarOutput& operator=(const StreamedHarOutput&) = delete;
 
-    // Creates the temporary file (New Fujitsu framing) and writes the bookkeeping headers: creation
-    // time, creating program, compiler and a new history.
+    // Creates the temporary file in the framing asked for and writes the bookkeeping headers:
+    // creation time, creating program, compiler and a new history with the given lines added.
     [[nodiscard]] har::Status Open(const std::string& name, std::string_view program_name,
-                                   std::string_view time_text);
+                                   std::string_view time_text, bool IsFujitsu = true,
+                                   std::span<const std::string> history_lines = {});
 
     // Completes and writes one header, then releases it. Refuses the 10,051st header, an illegal
     // header name and a name already written, with the messages of the library's checks.
@@ -37,6 +39,7 @@ class StreamedHarOutput {
     void Abandon() noexcept;
 
     har::RecordFile file_;
+    bool fujitsu_ = true;
     std::string name_;
     std::string temporary_;
     std::set<std::string> written_names_;
@@ -45,4 +48,4 @@ class StreamedHarOutput {
     bool open_ = false;
 };
 
-} // namespace combar
+} // namespace har

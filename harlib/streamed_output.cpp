@@ -1,4 +1,4 @@
-#include "streamed_output.hpp"
+#include "harlib/streamed_output.hpp"
 
 #include "harlib/file_replacement.hpp"
 #include "harlib/fortran_records.hpp"
@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-namespace combar {
+namespace har {
 
 namespace {
 
@@ -33,13 +33,18 @@ void StreamedHarOutput::Abandon() noexcept {
 }
 
 har::Status StreamedHarOutput::Open(const std::string& name, std::string_view program_name,
-                                    std::string_view time_text) {
+                                    std::string_view time_text, bool IsFujitsu,
+                                    std::span<const std::string> history_lines) {
     name_ = name;
+    fujitsu_ = IsFujitsu;
     temporary_ = har::TemporaryNameFor(name);
     har::HarFilePtr bookkeeping;
     if (auto st = har::NewHarFile(bookkeeping, program_name, time_text); !st)
         return std::move(st).tag(kWriteTag);
-    if (auto st = har::CreateLaheyFile(file_, temporary_, true); !st) {
+    if (!history_lines.empty())
+        if (auto st = har::AddHistoryLines(*bookkeeping, history_lines); !st)
+            return std::move(st).tag(kWriteTag);
+    if (auto st = har::CreateLaheyFile(file_, temporary_, fujitsu_); !st) {
         (void)file_.Close();
         std::remove(temporary_.c_str());
         return har::Status::error("Can't create file: " + name).tag("CreateLaheyFile").tag(kWriteTag);
@@ -48,7 +53,7 @@ har::Status StreamedHarOutput::Open(const std::string& name, std::string_view pr
     for (har::HeaderPtr* slot :
          {&bookkeeping->XXCD, &bookkeeping->XXCR, &bookkeeping->XXCP, &bookkeeping->XXHS}) {
         if (!*slot || (*slot)->NumStrings < 1) continue;
-        if (auto st = har::WriteHead(file_, **slot, true); !st) {
+        if (auto st = har::WriteHead(file_, **slot, fujitsu_); !st) {
             Abandon();
             return std::move(st).tag(kWriteTag);
         }
@@ -81,7 +86,7 @@ har::Status StreamedHarOutput::Add(har::HeaderPtr& header) {
     }
     header->Name = normalised;
     if (header->HeadType == "RE") har::NameUnknownSets(header->RE, header->Dims);
-    if (auto st = har::WriteHead(file_, *header, true); !st) return std::move(st).tag(kWriteTag);
+    if (auto st = har::WriteHead(file_, *header, fujitsu_); !st) return std::move(st).tag(kWriteTag);
     written_names_.insert(normalised);
     names_by_position_.push_back(normalised);
     ++count_;
@@ -96,11 +101,12 @@ har::Status StreamedHarOutput::Finish() {
         return std::move(st).tag(kWriteTag);
     };
     if (auto st = file_.Close(); !st) return fail(std::move(st));
-    if (!har::SyncToDisk(temporary_)) return fail(har::Status::error("cannot write to disk (probably no space)"));
+    if (!har::SyncToDisk(temporary_))
+        return fail(har::Status::error("cannot write to disk (probably no space)"));
     if (std::rename(temporary_.c_str(), name_.c_str()) != 0)
         return fail(har::Status::error("Can't create file: " + name_ + " (" + std::strerror(errno) + ")"));
     open_ = false;
     return har::Status::ok();
 }
 
-} // namespace combar
+} // namespace har
