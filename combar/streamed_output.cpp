@@ -1,17 +1,9 @@
 #include "streamed_output.hpp"
 
-#include "file_replacement.hpp"
 #include "fortran_records.hpp"
 #include "har_bookkeeping.hpp"
 #include "har_write.hpp"
 #include "header_name.hpp"
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <filesystem>
-#include <unistd.h>
 
 namespace combar {
 
@@ -21,28 +13,30 @@ constexpr std::string_view kWriteTag = "WriteHarFile";
 
 } // namespace
 
+har::Status StreamedHarOutput::AlreadyExists() const {
+    return har::Status::error("Output file: " + name_ + " already exists");
+}
+
 StreamedHarOutput::~StreamedHarOutput() {
     Abandon();
 }
 
 void StreamedHarOutput::Abandon() noexcept {
     if (!open_) return;
-    (void)file_.Close();
-    std::remove(temporary_.c_str());
+    file_.Abandon();
     open_ = false;
 }
 
 har::Status StreamedHarOutput::Open(const std::string& name, std::string_view program_name,
                                     std::string_view time_text) {
     name_ = name;
-    temporary_ = har::TemporaryNameFor(name);
     har::HarFilePtr bookkeeping;
     if (auto st = har::NewHarFile(bookkeeping, program_name, time_text); !st)
         return std::move(st).tag(kWriteTag);
-    if (auto st = har::CreateLaheyFile(file_, temporary_, true); !st) {
-        (void)file_.Close();
-        std::remove(temporary_.c_str());
-        return har::Status::error("Can't create file: " + name).tag("CreateLaheyFile").tag(kWriteTag);
+    // NEW must not exist, also when another process creates it while this run is writing.
+    if (auto st = har::CreateReplacingLaheyFile(file_, name, true, tarnex::ReplaceMode::KeepExisting); !st) {
+        if (file_.replace_error().step == tarnex::ReplaceError::Step::Exists) return AlreadyExists();
+        return std::move(st).tag(kWriteTag);
     }
     open_ = true;
     for (har::HeaderPtr* slot :
@@ -91,15 +85,11 @@ har::Status StreamedHarOutput::Add(har::HeaderPtr& header) {
 
 har::Status StreamedHarOutput::Finish() {
     if (!open_) return har::Status::error("Unexpected Nil Pointer").tag(kWriteTag);
-    auto fail = [this](har::Status st) {
-        Abandon();
-        return std::move(st).tag(kWriteTag);
-    };
-    if (auto st = file_.Close(); !st) return fail(std::move(st));
-    if (!har::SyncToDisk(temporary_)) return fail(har::Status::error("cannot write to disk (probably no space)"));
-    if (std::rename(temporary_.c_str(), name_.c_str()) != 0)
-        return fail(har::Status::error("Can't create file: " + name_ + " (" + std::strerror(errno) + ")"));
     open_ = false;
+    if (auto st = file_.Close(); !st) {
+        if (file_.replace_error().step == tarnex::ReplaceError::Step::Exists) return AlreadyExists();
+        return std::move(st).tag(kWriteTag);
+    }
     return har::Status::ok();
 }
 

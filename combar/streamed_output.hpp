@@ -1,7 +1,8 @@
 #pragma once
 // The NEW file written header by header as the headers are made, so that a run holds at most one
-// output array at a time. The records go to a temporary file beside NEW, which is renamed to NEW only
-// when everything has been written; a run that stops early leaves no NEW file.
+// output array at a time. The records go to an exclusive temporary file beside NEW, which becomes NEW
+// only when everything has been written and only if no NEW has appeared meanwhile; a run that stops
+// early (also on SIGINT or SIGTERM) leaves no NEW file and no temporary.
 
 #include "header_rec.hpp"
 #include "record_file.hpp"
@@ -28,17 +29,18 @@ class StreamedHarOutput {
     // header name and a name already written, with the messages of the library's checks.
     [[nodiscard]] har::Status Add(har::HeaderPtr& header);
 
-    // Flushes and renames the temporary file to the final name.
+    // Flushes the temporary file and gives it the final name. A NEW that another process created
+    // meanwhile is left alone: "Output file: NEW already exists", as at the start.
     [[nodiscard]] har::Status Finish();
 
     [[nodiscard]] std::int32_t Count() const { return count_; }
 
   private:
     void Abandon() noexcept;
+    har::Status AlreadyExists() const;
 
     har::RecordFile file_;
     std::string name_;
-    std::string temporary_;
     std::set<std::string> written_names_;
     std::vector<std::string> names_by_position_;
     std::int32_t count_ = 0;

@@ -10,6 +10,7 @@
 #include "harlib/har_bookkeeping.hpp"
 #include "harlib/har_read.hpp"
 #include "harlib/har_write.hpp"
+#include "harlib/record_file.hpp"
 #include "harlib/header_name.hpp"
 #include "harlib/tarnex_settings.hpp"
 #include "harlib/time_text.hpp"
@@ -59,7 +60,10 @@ bool ReadInput(const std::string& name, har::HarFilePtr& image, std::ostream& ou
         return false;
     }
     if (!har::IsLaheyFile(name)) {
-        out << "Input file \"" << name << "\" is not a Header Array file.\n";
+        // A file that cannot be read at all names the system's reason in place of the final stop.
+        const std::string reason = har::OpenReadFailure(name);
+        out << "Input file \"" << name << "\" is not a Header Array file" << (reason.empty() ? "." : ": " + reason)
+            << "\n";
         return false;
     }
     if (auto st = har::ReadHarFile(name, image); !st) {
