@@ -52,6 +52,7 @@ ReplaceError CheckTarget(const std::filesystem::path& target, ReplaceMode mode) 
         return {};
     }
     if (mode == ReplaceMode::KeepExisting) return Error(Step::Exists, EEXIST);
+    if (S_ISDIR(info.st_mode)) return Error(Step::NotRegular, EISDIR);
     if (!S_ISREG(info.st_mode)) return Error(Step::NotRegular);
     return {};
 }
@@ -82,7 +83,7 @@ std::string ReplaceError::Reason() const {
     case Step::None:
         return {};
     case Step::NotRegular:
-        return "not a regular file";
+        return code != 0 ? std::strerror(code) : "not a regular file";
     default:
         return std::strerror(code != 0 ? code : EIO);
     }

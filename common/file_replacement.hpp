@@ -34,7 +34,7 @@ struct ReplaceError {
 
     bool failed() const { return step != Step::None; }
     // The system's reason ("No space left on device", "Permission denied"), or for a refused target
-    // "not a regular file" / "File exists".
+    // "not a regular file" ("Is a directory" for a folder) / "File exists".
     std::string Reason() const;
 };
 
