@@ -46,12 +46,12 @@ std::filesystem::path TemporaryCandidate(const std::filesystem::path& target) {
 // through a symbolic link: a link to a regular file is replaced by the new file, never written through).
 ReplaceError CheckTarget(const std::filesystem::path& target, ReplaceMode mode) {
     struct stat info {};
-    if (::stat(target.c_str(), &info) != 0) {
-        if (mode == ReplaceMode::KeepExisting && errno != ENOENT && ::lstat(target.c_str(), &info) == 0)
-            return Error(Step::Exists, EEXIST); // a dangling link still occupies the name
+    if (mode == ReplaceMode::KeepExisting) {
+        // Any entry holds the name, a dangling link included.
+        if (::lstat(target.c_str(), &info) == 0) return Error(Step::Exists, EEXIST);
         return {};
     }
-    if (mode == ReplaceMode::KeepExisting) return Error(Step::Exists, EEXIST);
+    if (::stat(target.c_str(), &info) != 0) return {};
     if (S_ISDIR(info.st_mode)) return Error(Step::NotRegular, EISDIR);
     if (!S_ISREG(info.st_mode)) return Error(Step::NotRegular);
     return {};

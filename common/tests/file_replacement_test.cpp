@@ -156,6 +156,10 @@ TEST(FileReplacement, KeepExistingRefusesATargetThatAppearsMeanwhile) {
 
     EXPECT_EQ(tarnex::ReplaceFileContents(folder / "NEW.HAR", "x", ReplaceMode::KeepExisting).step,
               Step::Exists);
+    fs::create_symlink(folder / "nowhere", folder / "LINK.HAR");
+    EXPECT_EQ(tarnex::ReplaceFileContents(folder / "LINK.HAR", "x", ReplaceMode::KeepExisting).step,
+              Step::Exists);
+    EXPECT_TRUE(fs::is_symlink(folder / "LINK.HAR"));
     ASSERT_FALSE(tarnex::ReplaceFileContents(folder / "OTHER.HAR", "x", ReplaceMode::KeepExisting).failed());
     EXPECT_EQ(folder.Read("OTHER.HAR"), "x");
 }
