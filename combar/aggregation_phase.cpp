@@ -156,7 +156,7 @@ har::Status AggregateOldFile(Session& s) {
     s.Line("Beginning aggregation .....");
     // Each output header is written as soon as it is made; NEW appears only when all are written.
     StreamedHarOutput output;
-    if (auto st = output.Open(s.args.new_file, "Combar", har::LocalDateTimeText()); !st) return st;
+    if (auto st = output.Open(s.args.new_file, "Combar", har::LocalDateTimeText(), true, {}, tarnex::ReplaceMode::KeepExisting); !st) return st;
     for (;;) {
         auto header = std::make_unique<har::HeaderRec>();
         auto found = har::GetHeaderRecord(old.file, *header, old.fujitsu);

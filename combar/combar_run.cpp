@@ -57,16 +57,22 @@ void PrintHeading(const Session& s) {
         s.Line("   " + OptionLine(s.args, i));
 }
 
+// "OLD Input file "NAME" is not a Header Array file.", or with the system's reason in place of the
+// final stop when the file cannot be read at all ("...: Permission denied").
+har::Status NotHarFile(std::string_view which, const std::string& name) {
+    std::string message = std::string(which) + " Input file \"" + name + "\" is not a Header Array file";
+    const std::string reason = har::OpenReadFailure(name);
+    return har::Status::error(message + (reason.empty() ? "." : ": " + reason));
+}
+
 // Phase 2: the three files, and SUP read whole.
 har::Status CheckFilesAndReadSup(Session& s) {
     const auto& a = s.args;
     if (!FileExists(a.old_file)) return har::Status::error("Cannot locate OLD file: " + a.old_file);
     if (!FileExists(a.sup_file)) return har::Status::error("Cannot locate SUP file: " + a.sup_file);
     if (FileExists(a.new_file)) return har::Status::error("Output file: " + a.new_file + " already exists");
-    if (!har::IsLaheyFile(a.old_file))
-        return har::Status::error("OLD Input file \"" + a.old_file + "\" is not a Header Array file.");
-    if (!har::IsLaheyFile(a.sup_file))
-        return har::Status::error("SUP Input file \"" + a.sup_file + "\" is not a Header Array file.");
+    if (!har::IsLaheyFile(a.old_file)) return NotHarFile("OLD", a.old_file);
+    if (!har::IsLaheyFile(a.sup_file)) return NotHarFile("SUP", a.sup_file);
     if (auto st = har::ReadHarFile(a.sup_file, s.sup); !st) {
         s.Line("Error reading SUP file: " + a.sup_file);
         return st;

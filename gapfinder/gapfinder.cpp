@@ -6,6 +6,7 @@
 #include "harlib/har_header_stream.hpp"
 #include "harlib/har_read.hpp"
 #include "harlib/har_write.hpp"
+#include "harlib/record_file.hpp"
 #include "harlib/header_name.hpp"
 #include "harlib/streamed_output.hpp"
 #include "harlib/tarnex_settings.hpp"
@@ -62,7 +63,11 @@ bool Exists(const std::string& name) {
 // Why an input cannot be read as a HAR file at all, or an empty text when it can be opened.
 std::string Unusable(const std::string& name) {
     if (!Exists(name)) return "Input file \"" + name + "\" does not exist.\n";
-    if (!har::IsLaheyFile(name)) return "Input file \"" + name + "\" is not a Header Array file.\n";
+    if (!har::IsLaheyFile(name)) {
+        // A file that cannot be read at all names the system's reason in place of the final stop.
+        const std::string reason = har::OpenReadFailure(name);
+        return "Input file \"" + name + "\" is not a Header Array file" + (reason.empty() ? "." : ": " + reason) + "\n";
+    }
     return {};
 }
 

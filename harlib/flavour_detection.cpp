@@ -2,10 +2,20 @@
 
 #include "harlib/fortran_records.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace har {
 namespace {
+
+// "No such file:NAME"; when the file is there but may not be read, with the system's reason.
+Status CannotOpen(std::string_view prefix, const std::string& name) {
+    const int error = errno;
+    std::string message = std::string(prefix) + name;
+    if (error != ENOENT && error != EISDIR) message += std::string(": ") + std::strerror(error);
+    return Status::error(std::move(message));
+}
 
 // Moves over the data of a record during detection. Only whether the bytes are there matters, so
 // they are skipped rather than read; a record claiming more than the file holds fails as the read
@@ -48,14 +58,14 @@ Status CheckFujitsu(RecordFile& file, const std::string& name) {
 
 Result<bool> DetectFlavour(const std::string& name) {
     RecordFile file;
-    if (!file.OpenRead(name)) return Status::error("No such file:" + name);
+    if (!file.OpenRead(name)) return CannotOpen("No such file:", name);
     std::array<std::byte, 1> first{};
     auto got = file.Read(first);
     if (!got) return std::move(got).status();
     if (*got == 0) return Status::error("Empty file:" + name);
     if (first[0] == LaheyFileMarker && LooksLikeLahey(file)) return false;
 
-    if (!file.OpenRead(name)) return Status::error("Strange? No such file:" + name);
+    if (!file.OpenRead(name)) return CannotOpen("Strange? No such file:", name);
     if (auto st = CheckFujitsu(file, name); !st) return st;
     return true;
 }
@@ -80,7 +90,7 @@ Result<bool> OpenLaheyFile(RecordFile& file, const std::string& name) {
     if (!flavour) return std::move(flavour).status().tag("OpenLaheyFile");
     const bool IsFujitsu = *flavour;
 
-    if (!file.OpenRead(name)) return Status::error("No such file:" + name).tag("OpenLaheyFile");
+    if (!file.OpenRead(name)) return CannotOpen("No such file:", name).tag("OpenLaheyFile");
     file.set_skip_by_reading(size_kb >= SkipByReadingKB);
     if (IsFujitsu) return true;
 

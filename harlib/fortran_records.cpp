@@ -3,6 +3,8 @@
 #include "harlib/byte_order.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -324,13 +326,27 @@ Result<RecInts> GetRecBufInts(RecordFile& file, int NumInt, bool IsFujitsu) {
 
 // ---- Writing ------------------------------------------------------------------------------------
 
+namespace {
+
+Status WriteFileMarker(RecordFile& file, bool IsFujitsu) {
+    if (IsFujitsu) return Status::ok();
+    const std::byte marker[1] = {LaheyFileMarker};
+    return file.Write(marker);
+}
+
+} // namespace
+
 Status CreateLaheyFile(RecordFile& file, const std::string& name, bool IsFujitsu) {
-    if (!file.Create(name)) return Status::error("Can't create file: " + name).tag("CreateLaheyFile");
-    if (!IsFujitsu) {
-        const std::byte marker[1] = {LaheyFileMarker};
-        if (auto st = file.Write(marker); !st) return std::move(st).tag("CreateLaheyFile");
-    }
-    return Status::ok();
+    if (!file.Create(name))
+        return Status::error("Can't create file: " + name + " (" + std::strerror(errno) + ")")
+            .tag("CreateLaheyFile");
+    return WriteFileMarker(file, IsFujitsu).tag("CreateLaheyFile");
+}
+
+Status CreateReplacingLaheyFile(RecordFile& file, const std::string& name, bool IsFujitsu,
+                                tarnex::ReplaceMode mode) {
+    if (auto st = file.CreateReplacing(name, mode); !st) return std::move(st).tag("CreateLaheyFile");
+    return WriteFileMarker(file, IsFujitsu).tag("CreateLaheyFile");
 }
 
 namespace {
@@ -368,11 +384,9 @@ Status WriteTrailing(RecordFile& file, std::int64_t length, bool IsFujitsu) {
 Status WriteLaheyRec(RecordFile& file, std::span<const std::byte> data, bool IsFujitsu) {
     const std::int64_t length = std::int64_t(data.size());
     if (auto st = CheckWritableLength(length, IsFujitsu); !st) return std::move(st).tag("WriteLaheyRec");
-    if (auto st = WriteLeading(file, length, IsFujitsu); !st)
-        return Status::error(kWriteError).tag("WriteLaheyRec");
-    if (auto st = file.Write(data); !st) return Status::error(kWriteError).tag("WriteLaheyRec");
-    if (auto st = WriteTrailing(file, length, IsFujitsu); !st)
-        return Status::error(kWriteError).tag("WriteLaheyRec");
+    if (auto st = WriteLeading(file, length, IsFujitsu); !st) return std::move(st).tag("WriteLaheyRec");
+    if (auto st = file.Write(data); !st) return std::move(st).tag("WriteLaheyRec");
+    if (auto st = WriteTrailing(file, length, IsFujitsu); !st) return std::move(st).tag("WriteLaheyRec");
     return Status::ok();
 }
 

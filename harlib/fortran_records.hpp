@@ -142,8 +142,15 @@ Result<RecInts> GetRecBufInts(RecordFile& file, int NumInt, bool IsFujitsu);
 
 // ---- Writing ------------------------------------------------------------------------------------
 
-// Creates (replacing) a file and writes the Old Lahey file marker when IsFujitsu is false.
+// Creates (replacing) a file and writes the Old Lahey file marker when IsFujitsu is false. Failure:
+// "Can't create file: NAME (reason)".
 Status CreateLaheyFile(RecordFile& file, const std::string& name, bool IsFujitsu);
+// The same for a file that appears only when complete: the records go to an exclusive temporary file
+// beside `name`, which CloseLaheyFile flushes to disk and renames into place (with KeepExisting only
+// while `name` does not exist). A target that exists and is not a regular file is refused;
+// RecordFile::Abandon removes the temporary.
+Status CreateReplacingLaheyFile(RecordFile& file, const std::string& name, bool IsFujitsu,
+                                tarnex::ReplaceMode mode);
 // Writes one record holding data.
 Status WriteLaheyRec(RecordFile& file, std::span<const std::byte> data, bool IsFujitsu);
 // Writes one data record: 4 blanks, the integer part, then count elements of sizelms bytes.

@@ -1,17 +1,11 @@
 #include "harlib/har_write.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <filesystem>
-#include <unistd.h>
 #include <vector>
 
 #include "harlib/byte_order.hpp"
-#include "harlib/file_replacement.hpp"
 #include "harlib/fortran_records.hpp"
 #include "harlib/har_bookkeeping.hpp"
 #include "harlib/header_name.hpp"
@@ -416,25 +410,18 @@ Status WriteHarFile(const std::string& name, std::string_view program_name, std:
     if (auto st = CheckHarFile(image, findings); !st) return fail(std::move(st));
     if (!findings.empty()) return fail(Status::error(findings));
 
-    const std::string temporary = TemporaryNameFor(name);
+    // The file appears only when complete, so a failed write leaves an existing file as it was.
     RecordFile file;
-    if (auto st = CreateLaheyFile(file, temporary, image.IsFujitsu); !st) {
-        (void)file.Close();
-        std::remove(temporary.c_str());
-        return fail(Status::error("Can't create file: " + name).tag("CreateLaheyFile"));
-    }
+    if (auto st = CreateReplacingLaheyFile(file, name, image.IsFujitsu, tarnex::ReplaceMode::Replace); !st)
+        return fail(std::move(st));
     auto abandon = [&](Status st) {
-        (void)file.Close();
-        std::remove(temporary.c_str());
+        file.Abandon();
         return fail(std::move(st));
     };
     if (auto st = SetCreationDateHeader(image, time_text); !st) return abandon(std::move(st));
     if (auto st = SetCreatingProgHeader(image, program_name); !st) return abandon(std::move(st));
     if (auto st = WriteAllHeaders(file, image); !st) return abandon(std::move(st));
-    if (auto st = file.Close(); !st) return abandon(std::move(st));
-    if (!SyncToDisk(temporary)) return abandon(Status::error("cannot write to disk (probably no space)"));
-    if (std::rename(temporary.c_str(), name.c_str()) != 0)
-        return abandon(Status::error("Can't create file: " + name + " (" + std::strerror(errno) + ")"));
+    if (auto st = file.Close(); !st) return fail(std::move(st));
     return Status::ok();
 }
 

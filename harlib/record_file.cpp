@@ -42,6 +42,9 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
         writing_ = std::exchange(other.writing_, false);
         skip_by_reading_ = std::exchange(other.skip_by_reading_, false);
         write_failed_ = std::exchange(other.write_failed_, false);
+        write_errno_ = std::exchange(other.write_errno_, 0);
+        replacement_ = std::move(other.replacement_);
+        replace_error_ = std::exchange(other.replace_error_, {});
         name_ = std::move(other.name_);
         size_ = std::exchange(other.size_, 0);
         regular_ = std::exchange(other.regular_, false);
@@ -60,6 +63,8 @@ void RecordFile::Reset() noexcept {
     writing_ = false;
     skip_by_reading_ = false;
     write_failed_ = false;
+    write_errno_ = 0;
+    replacement_.reset();
     name_.clear();
     size_ = 0;
     regular_ = false;
@@ -74,7 +79,9 @@ bool RecordFile::OpenRead(const std::string& name) {
     if (fd < 0) return false;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
         ::close(fd);
+        errno = error;
         return false;
     }
     Reset();
@@ -94,6 +101,33 @@ bool RecordFile::Create(const std::string& name) {
     writing_ = true;
     name_ = name;
     return true;
+}
+
+std::string OpenReadFailure(const std::string& name) {
+    RecordFile file;
+    if (file.OpenRead(name)) return {};
+    return std::strerror(errno);
+}
+
+Status RecordFile::CreateReplacing(const std::string& name, tarnex::ReplaceMode mode) {
+    (void)Close();
+    replace_error_ = {};
+    auto replacement = std::make_unique<tarnex::FileReplacement>();
+    if (auto error = replacement->Open(name, mode); error.failed()) {
+        replace_error_ = error;
+        return Status::error("Can't create file: " + name + " (" + error.Reason() + ")");
+    }
+    Reset();
+    replacement_ = std::move(replacement);
+    writing_ = true;
+    name_ = name;
+    return Status::ok();
+}
+
+void RecordFile::Abandon() noexcept {
+    if (replacement_) replacement_->Discard();
+    if (fd_ >= 0) ::close(fd_);
+    Reset();
 }
 
 std::int64_t RecordFile::position() const noexcept {
@@ -241,25 +275,47 @@ Status RecordFile::Skip(std::int64_t n) {
     return Status::ok();
 }
 
-Status RecordFile::Flush() {
+Status RecordFile::WriteFailure() {
+    return Status::error(std::string(kWriteError) + ": " +
+                         std::strerror(write_errno_ != 0 ? write_errno_ : EIO));
+}
+
+// Every byte leaves through here: straight to the file, or through the replacement, which also hands
+// a growing file to the disk as it goes.
+Status RecordFile::WriteOut(const std::byte* data, std::size_t size) {
+    if (replacement_) {
+        if (auto error = replacement_->Write(std::span(data, size)); error.failed()) {
+            write_failed_ = true;
+            write_errno_ = error.code;
+            return WriteFailure();
+        }
+        file_offset_ += std::int64_t(size);
+        return Status::ok();
+    }
     std::size_t done = 0;
-    while (done < end_) {
-        const ssize_t put = ::write(fd_, buffer_.get() + done, end_ - done);
+    while (done < size) {
+        const ssize_t put = ::write(fd_, data + done, size - done);
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) {
             write_failed_ = true;
-            end_ = 0;
-            return Status::error(kWriteError);
+            write_errno_ = put < 0 ? errno : ENOSPC;
+            return WriteFailure();
         }
         done += std::size_t(put);
         file_offset_ += put;
     }
-    end_ = 0;
     return Status::ok();
 }
 
+Status RecordFile::Flush() {
+    const std::size_t pending = end_;
+    end_ = 0;
+    return WriteOut(buffer_.get(), pending);
+}
+
 Status RecordFile::Write(std::span<const std::byte> src) {
-    if (fd_ < 0 || !writing_ || write_failed_) return Status::error(kWriteError);
+    if (write_failed_) return WriteFailure();
+    if (!is_open() || !writing_) return Status::error(kWriteError);
     if (src.empty()) return Status::ok();
     if (end_ + src.size() > buffer_capacity_) EnsureBuffer(end_ + src.size());
     if (end_ + src.size() <= buffer_capacity_) {
@@ -273,30 +329,29 @@ Status RecordFile::Write(std::span<const std::byte> src) {
         end_ = src.size();
         return Status::ok();
     }
-    std::size_t done = 0;
-    while (done < src.size()) {
-        const ssize_t put = ::write(fd_, src.data() + done, src.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            write_failed_ = true;
-            return Status::error(kWriteError);
-        }
-        done += std::size_t(put);
-        file_offset_ += put;
-    }
-    return Status::ok();
+    return WriteOut(src.data(), src.size());
 }
 
 Status RecordFile::Close() {
-    if (fd_ < 0) return Status::ok();
+    if (!is_open()) return Status::ok();
     Status status = Status::ok();
-    if (writing_) {
-        if (write_failed_)
-            status = Status::error(kWriteError);
-        else
-            status = Flush();
+    if (writing_) status = write_failed_ ? WriteFailure() : Flush();
+    if (replacement_) {
+        if (!status) {
+            replacement_->Discard();
+        } else if (auto error = replacement_->Commit(); error.failed()) {
+            replace_error_ = error;
+            if (error.step == tarnex::ReplaceError::Step::Write) {
+                write_errno_ = error.code;
+                status = WriteFailure();
+            } else {
+                status = Status::error("Can't create file: " + name_ + " (" + error.Reason() + ")");
+            }
+        }
+    } else if (::close(fd_) != 0 && writing_ && status) {
+        write_errno_ = errno;
+        status = WriteFailure();
     }
-    if (::close(fd_) != 0 && writing_ && status) status = Status::error(kWriteError);
     Reset();
     return status;
 }

@@ -3,6 +3,7 @@
 // no system call per byte or per marker. Records, markers and framings live one layer up
 // (fortran_records.hpp); this class only moves bytes.
 
+#include "common/file_replacement.hpp"
 #include "harlib/status.hpp"
 
 #include <cstddef>
@@ -23,12 +24,22 @@ class RecordFile {
     RecordFile& operator=(const RecordFile&) = delete;
 
     // Opens an existing file for reading only (files that are read-only or held open elsewhere
-    // can be read). False when it cannot be opened or is a folder. Closes any file already open.
+    // can be read). False when it cannot be opened or is a folder, with errno saying why. Closes any
+    // file already open.
     [[nodiscard]] bool OpenRead(const std::string& name);
     // Creates the file for writing, replacing an existing one. False when that is not possible.
     [[nodiscard]] bool Create(const std::string& name);
+    // Starts a file that appears under `name` only once complete: the bytes go to an exclusive
+    // temporary file beside it, which Close flushes to disk and renames into place (with KeepExisting
+    // only while `name` still does not exist). A target that exists and is not a regular file is
+    // refused. Failures: "Can't create file: NAME (reason)".
+    [[nodiscard]] Status CreateReplacing(const std::string& name, tarnex::ReplaceMode mode);
+    // Stops writing without putting anything in place: a replacing file's temporary is removed.
+    void Abandon() noexcept;
+    // What stopped the last replacing file from being put in place, if anything.
+    const tarnex::ReplaceError& replace_error() const noexcept { return replace_error_; }
 
-    bool is_open() const noexcept { return fd_ >= 0; }
+    bool is_open() const noexcept { return fd_ >= 0 || replacement_ != nullptr; }
     bool is_writing() const noexcept { return writing_; }
     const std::string& name() const noexcept { return name_; }
     // Size in bytes when opened for reading; 0 otherwise.
@@ -54,23 +65,30 @@ class RecordFile {
     // end of the file.
     Status Skip(std::int64_t n);
 
-    // Writes all bytes or fails with "cannot write to disk (probably no space)".
+    // Writes all bytes or fails with "cannot write to disk (probably no space): " and the system's
+    // reason.
     Status Write(std::span<const std::byte> src);
 
-    // Flushes what is pending and closes. A file written to reports a failed flush or close with
-    // "cannot write to disk (probably no space)". Closing a closed file does nothing.
+    // Flushes what is pending and closes; a replacing file is put in place. A file written to reports a
+    // failed flush or close with "cannot write to disk (probably no space): " and the reason. Closing a
+    // closed file does nothing.
     Status Close();
 
   private:
     void EnsureBuffer(std::size_t want);
     bool Refill(std::size_t want, Status& status);
     Status Flush();
+    Status WriteOut(const std::byte* data, std::size_t size);
+    Status WriteFailure();
     void Reset() noexcept;
 
     int fd_ = -1;
     bool writing_ = false;
     bool skip_by_reading_ = false;
     bool write_failed_ = false;
+    int write_errno_ = 0;
+    std::unique_ptr<tarnex::FileReplacement> replacement_;
+    tarnex::ReplaceError replace_error_;
     std::string name_;
     std::int64_t size_ = 0;
     bool regular_ = false;
@@ -81,5 +99,9 @@ class RecordFile {
     std::size_t end_ = 0;         // bytes held (reading) or pending (writing)
     std::size_t refill_size_ = 0; // grows while reading is sequential, shrinks after a seek
 };
+
+// The system's reason why `name` cannot be opened for reading ("Permission denied", "No such file or
+// directory", "Is a directory"), or "" when it can.
+std::string OpenReadFailure(const std::string& name);
 
 } // namespace har

@@ -1,17 +1,9 @@
 #include "harlib/streamed_output.hpp"
 
-#include "harlib/file_replacement.hpp"
 #include "harlib/fortran_records.hpp"
 #include "harlib/har_bookkeeping.hpp"
 #include "harlib/har_write.hpp"
 #include "harlib/header_name.hpp"
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <filesystem>
-#include <unistd.h>
 
 namespace har {
 
@@ -21,33 +13,35 @@ constexpr std::string_view kWriteTag = "WriteHarFile";
 
 } // namespace
 
+har::Status StreamedHarOutput::AlreadyExists() const {
+    return har::Status::error("Output file: " + name_ + " already exists");
+}
+
 StreamedHarOutput::~StreamedHarOutput() {
     Abandon();
 }
 
 void StreamedHarOutput::Abandon() noexcept {
     if (!open_) return;
-    (void)file_.Close();
-    std::remove(temporary_.c_str());
+    file_.Abandon();
     open_ = false;
 }
 
 har::Status StreamedHarOutput::Open(const std::string& name, std::string_view program_name,
                                     std::string_view time_text, bool IsFujitsu,
-                                    std::span<const std::string> history_lines) {
+                                    std::span<const std::string> history_lines, tarnex::ReplaceMode mode) {
     name_ = name;
     fujitsu_ = IsFujitsu;
-    temporary_ = har::TemporaryNameFor(name);
+    mode_ = mode;
     har::HarFilePtr bookkeeping;
     if (auto st = har::NewHarFile(bookkeeping, program_name, time_text); !st)
         return std::move(st).tag(kWriteTag);
     if (!history_lines.empty())
         if (auto st = har::AddHistoryLines(*bookkeeping, history_lines); !st)
             return std::move(st).tag(kWriteTag);
-    if (auto st = har::CreateLaheyFile(file_, temporary_, fujitsu_); !st) {
-        (void)file_.Close();
-        std::remove(temporary_.c_str());
-        return har::Status::error("Can't create file: " + name).tag("CreateLaheyFile").tag(kWriteTag);
+    if (auto st = har::CreateReplacingLaheyFile(file_, name, fujitsu_, mode_); !st) {
+        if (file_.replace_error().step == tarnex::ReplaceError::Step::Exists) return AlreadyExists();
+        return std::move(st).tag(kWriteTag);
     }
     open_ = true;
     for (har::HeaderPtr* slot :
@@ -96,16 +90,11 @@ har::Status StreamedHarOutput::Add(har::HeaderPtr& header) {
 
 har::Status StreamedHarOutput::Finish() {
     if (!open_) return har::Status::error("Unexpected Nil Pointer").tag(kWriteTag);
-    auto fail = [this](har::Status st) {
-        Abandon();
-        return std::move(st).tag(kWriteTag);
-    };
-    if (auto st = file_.Close(); !st) return fail(std::move(st));
-    if (!har::SyncToDisk(temporary_))
-        return fail(har::Status::error("cannot write to disk (probably no space)"));
-    if (std::rename(temporary_.c_str(), name_.c_str()) != 0)
-        return fail(har::Status::error("Can't create file: " + name_ + " (" + std::strerror(errno) + ")"));
     open_ = false;
+    if (auto st = file_.Close(); !st) {
+        if (file_.replace_error().step == tarnex::ReplaceError::Step::Exists) return AlreadyExists();
+        return std::move(st).tag(kWriteTag);
+    }
     return har::Status::ok();
 }
 

@@ -1,34 +1,31 @@
 #include "output_replacement.hpp"
 
-#include "harlib/file_replacement.hpp"
+#include "common/file_replacement.hpp"
 #include "harlib/har_write.hpp"
 #include "harlib/time_text.hpp"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
-
 namespace hartool {
+namespace {
+
+har::Status ReplaceFailure(const std::string& target, const tarnex::ReplaceError& error) {
+    if (error.step == tarnex::ReplaceError::Step::Write)
+        return har::Status::error("cannot write to disk (probably no space): " + error.Reason());
+    return har::Status::error("Can't create file: " + target + " (" + error.Reason() + ")");
+}
+
+} // namespace
 
 har::Status ReplaceFile(const std::string& target,
                         const std::function<har::Status(const std::string&)>& write) {
-    std::error_code error;
-    const auto status = std::filesystem::status(target, error);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        return har::Status::error("Can't create file: " + target + " (not a regular file)");
-    const std::string temporary = har::TemporaryNameFor(target);
-    auto abandon = [&](har::Status st) {
-        std::remove(temporary.c_str());
+    // The temporary is created new and exclusive by the replacement; `write` opens it again by name
+    // (the netCDF library insists on a name) and the replacement flushes and renames it.
+    tarnex::FileReplacement replacement;
+    if (auto error = replacement.Open(target); error.failed()) return ReplaceFailure(target, error);
+    if (auto st = write(replacement.temporary().string()); !st) {
+        replacement.Discard();
         return st;
-    };
-    if (auto st = write(temporary); !st) return abandon(std::move(st));
-    if (!har::SyncToDisk(temporary))
-        return abandon(har::Status::error("cannot write to disk (probably no space)"));
-    if (std::rename(temporary.c_str(), target.c_str()) != 0)
-        return abandon(
-            har::Status::error("Can't create file: " + target + " (" + std::strerror(errno) + ")"));
+    }
+    if (auto error = replacement.Commit(); error.failed()) return ReplaceFailure(target, error);
     return har::Status::ok();
 }
 

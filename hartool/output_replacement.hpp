@@ -10,7 +10,8 @@
 
 namespace hartool {
 
-// Calls `write` with the name of a fresh temporary file beside `target` (not yet created), then flushes
+// Calls `write` with the name of a fresh, empty temporary file beside `target` (created new and
+// exclusive, unguessable name), then flushes
 // it to disk and renames it over `target`. A target that exists but is not a regular file is refused.
 // On any failure the temporary file is removed and the target left as it was.
 har::Status ReplaceFile(const std::string& target,

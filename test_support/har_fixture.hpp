@@ -86,6 +86,16 @@ class File {
         records_.push_back(data);
         return *this;
     }
+    // The sizes of bytes() cut after each whole record: the places where a file may end.
+    std::vector<std::size_t> RecordEnds() const {
+        File prefix(fujitsu_);
+        std::vector<std::size_t> ends;
+        for (const auto& data : records_) {
+            prefix.add(data);
+            ends.push_back(prefix.bytes().size());
+        }
+        return ends;
+    }
     Bytes bytes() const {
         Bytes out;
         if (!fujitsu_) out.push_back(0xFD);

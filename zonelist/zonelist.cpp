@@ -1,8 +1,8 @@
 #include "zonelist.hpp"
 
+#include "common/file_replacement.hpp"
 #include "harlib/har_read.hpp"
 #include "harlib/header_rec.hpp"
-#include "replacing_file.hpp"
 
 #include <filesystem>
 #include <string>
@@ -26,8 +26,12 @@ int ReportError(std::ostream& out, const std::string& message) {
     return 1;
 }
 
-int ReportIoError(std::ostream& err, const std::string& message) {
-    err << "ERROR: " << message << "\n";
+// "ERROR: Cannot create file "NAME". Reason" on standard error.
+int ReportIoError(std::ostream& err, std::string_view what, const std::string& name,
+                  const tarnex::ReplaceError& error) {
+    std::string reason = error.Reason();
+    if (!reason.empty() && reason[0] >= 'a' && reason[0] <= 'z') reason[0] = char(reason[0] - 'a' + 'A');
+    err << "ERROR: " << what << " \"" << name << "\". " << reason << "\n";
     return 1;
 }
 
@@ -64,20 +68,22 @@ int Run(std::span<const std::string_view> args, std::ostream& out, std::ostream&
     const std::string text_name(args[1]);
     if (!IsExistingFile(har_name)) return ReportError(out, "Cannot locate file: " + har_name);
 
-    // Created before the HAR file is read, so that an unusable output folder is reported first.
-    ReplacingFile text;
-    std::string io_error;
-    if (!text.Open(text_name, io_error)) return ReportIoError(err, io_error);
+    // Created before the HAR file is read, so that an unusable output folder is reported first. The text
+    // replaces an existing file only once complete.
+    tarnex::FileReplacement file;
+    if (auto error = file.Open(text_name); error.failed())
+        return ReportIoError(err, "Cannot create file", text_name, error);
+    std::string text;
 
     std::string message;
     har::HeaderPtr areg;
     if (!ReadHeader(har_name, "AREG", "1C", areg, message)) return ReportError(out, message);
     const std::int64_t names = areg->NumStrings;
-    text.Write(std::to_string(names) + "   ! number of aggregated regions, then their names");
-    text.Write(kLineEnd);
+    text.append(std::to_string(names) + "   ! number of aggregated regions, then their names");
+    text.append(kLineEnd);
     for (std::int64_t i = 1; i <= names && std::size_t(i) < areg->StringRec.size(); ++i) {
-        text.Write(areg->StringRec[std::size_t(i)]);
-        text.Write(kLineEnd);
+        text.append(areg->StringRec[std::size_t(i)]);
+        text.append(kLineEnd);
     }
     areg.reset();
 
@@ -87,14 +93,19 @@ int Run(std::span<const std::string_view> args, std::ostream& out, std::ostream&
     // Column 1 holds the mapping; an array without columns has none to write.
     if (rows > 0 && regm->Dim2 < 1)
         return ReportError(out, "REGM header in input file has no columns: size " + regm->SizeText);
-    text.Write(std::to_string(rows) + "   ! number of old regions, followed by mapping");
-    text.Write(kLineEnd);
+    text.append(std::to_string(rows) + "   ! number of old regions, followed by mapping");
+    text.append(kLineEnd);
     for (std::int64_t i = 1; i <= rows; ++i) {
-        text.Write(std::to_string(regm->IntArr.at(i, 1)));
-        text.Write(kLineEnd);
+        text.append(std::to_string(regm->IntArr.at(i, 1)));
+        text.append(kLineEnd);
     }
 
-    if (!text.Commit(io_error)) return ReportIoError(err, io_error);
+    if (auto error = file.Write(text); error.failed())
+        return ReportIoError(err, "Cannot write file", text_name, error);
+    if (auto error = file.Commit(); error.failed()) {
+        const bool written = error.step == tarnex::ReplaceError::Step::Write;
+        return ReportIoError(err, written ? "Cannot write file" : "Cannot create file", text_name, error);
+    }
     out << "Finished OK, created file: " << text_name << "\n";
     return 0;
 }

@@ -3,6 +3,7 @@
 // This file: the command line, the report, and how sets and mappings are found and chosen.
 
 #include "combar_fixture.hpp"
+#include "test_support/child_process.hpp"
 
 #include <algorithm>
 
@@ -105,6 +106,25 @@ TEST(CombarRun, OptionsAreReportedAndFilesChecked) {
         if (before != 0) {
             EXPECT_EQ(std::filesystem::file_size(d / "NEW.HAR"), before);
         }
+    }
+}
+
+// An input the user may not read: the message names the system's reason. Needs a test run as root,
+// which gives up root for the run.
+TEST(CombarRun, UnreadableInputsNameTheReason) {
+    for (const std::string which : {"OLD", "SUP"}) {
+        TempDir dir("unreadable");
+        std::filesystem::permissions(dir.path(), std::filesystem::perms(0777));
+        StandardOld().Write(dir / "OLD.HAR");
+        StandardSup().Write(dir / "SUP.HAR");
+        std::filesystem::permissions(dir / (which + ".HAR"), std::filesystem::perms::owner_read);
+        const auto run =
+            tarnex::test::RunAsNobody([&] { return RunCombarProcess(dir.path(), {"OLD.HAR", "NEW.HAR", "SUP.HAR"}).out; });
+        if (!run) GTEST_SKIP() << "needs root and the user nobody";
+        EXPECT_TRUE(run->output.ends_with(
+            FatalText(which + " Input file \"" + which + ".HAR\" is not a Header Array file: Permission denied")))
+            << run->output;
+        EXPECT_FALSE(std::filesystem::exists(dir / "NEW.HAR"));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "harlib/tarnex_settings.hpp"
 #include "test_support/har_fixture.hpp"
 #include "test_support/har_test_util.hpp"
+#include "test_support/child_process.hpp"
 #include "test_support/process.hpp"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -159,9 +161,9 @@ TEST_F(GapfinderTest, WriteErrorsExitWithOneAndKeepThePreviousOutput) {
     const std::string folder_missing = dir.file("no/such/folder.har");
     RunResult run = RunGapfinder({One(), Two(), folder_missing, "P"});
     EXPECT_EQ(run.code, 1);
-    EXPECT_NE(
-        run.out.find("Error: Can't create file: " + folder_missing + " [CreateLaheyFile] [WriteHarFile]\n"),
-        std::string::npos)
+    EXPECT_NE(run.out.find("Error: Can't create file: " + folder_missing +
+                           " (No such file or directory) [CreateLaheyFile] [WriteHarFile]\n"),
+              std::string::npos)
         << run.out;
 
     // A file-size limit below the size of the output stops the write part way.
@@ -170,10 +172,42 @@ TEST_F(GapfinderTest, WriteErrorsExitWithOneAndKeepThePreviousOutput) {
     big.write(dir.file("big.har"));
     run = RunGapfinder({dir.file("big.har"), dir.file("big.har"), Out(), "D"}, 400 * 1024);
     EXPECT_EQ(run.code, 1);
-    EXPECT_NE(run.out.find("Error: cannot write to disk (probably no space)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Error: cannot write to disk (probably no space): File too large"), std::string::npos)
+        << run.out;
     EXPECT_EQ(run.out.find("headers written"), std::string::npos);
     EXPECT_EQ(hartest::ReadBytes(Out()), (hartest::Bytes{'o', 'l', 'd'}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 4); // no temporary left
+}
+
+// An output that exists and is not a regular file (a FIFO, a device) is refused and left as it was.
+TEST_F(GapfinderTest, OutputsThatAreNotRegularFilesAreLeftAlone) {
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/null", dir.file("device"));
+    for (const char* name : {"fifo", "device"}) {
+        const std::string target = dir.file(name);
+        const auto before = std::filesystem::symlink_status(target).type();
+        const RunResult run = RunGapfinder({One(), Two(), target, "P"});
+        EXPECT_EQ(run.code, 1) << name;
+        EXPECT_NE(run.out.find("Error: Can't create file: " + target +
+                               " (not a regular file) [CreateLaheyFile] [WriteHarFile]\n"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_EQ(std::filesystem::symlink_status(target).type(), before) << name;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 4);
+}
+
+// An input the user may not read names the system's reason. Needs a test run as root, which gives up
+// root for the run.
+TEST_F(GapfinderTest, UnreadableInputNamesTheReason) {
+    std::filesystem::permissions(dir.path(), std::filesystem::perms(0777));
+    std::filesystem::permissions(Two(), std::filesystem::perms::owner_read);
+    const auto run = tarnex::test::RunAsNobody([&] { return RunGapfinder({One(), Two(), Out(), "P"}).out; });
+    if (!run) GTEST_SKIP() << "needs root and the user nobody";
+    EXPECT_NE(run->output.find("Input file \"" + Two() + "\" is not a Header Array file: Permission denied\n"),
+              std::string::npos)
+        << run->output;
+    EXPECT_FALSE(std::filesystem::exists(Out()));
 }
 
 TEST_F(GapfinderTest, NothingMatchingWritesOnlyBookkeeping) {

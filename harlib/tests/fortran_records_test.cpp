@@ -544,20 +544,20 @@ TEST(CreateLaheyFile, FailuresAreReported) {
     RecordFile out;
     const std::string nowhere = dir.file("no/such/folder/x.har");
     EXPECT_EQ(har::CreateLaheyFile(out, nowhere, false).message(),
-              "Can't create file: " + nowhere + " [CreateLaheyFile]");
+              "Can't create file: " + nowhere + " (No such file or directory) [CreateLaheyFile]");
 
     // A full disk: small writes fail when the buffer reaches the disk, large ones at once.
     ASSERT_TRUE(har::CreateLaheyFile(out, "/dev/full", false));
     ASSERT_TRUE(har::WriteLaheyRec(out, kName, false));
     EXPECT_EQ(har::CloseLaheyFile(out).message(),
-              "cannot write to disk (probably no space) [CloseLaheyFile]");
+              "cannot write to disk (probably no space): No space left on device [CloseLaheyFile]");
 
     ASSERT_TRUE(har::CreateLaheyFile(out, "/dev/full", true));
     const Bytes big = Pattern(3 << 20);
     EXPECT_EQ(har::WriteRecBuf(out, {}, true, std::int64_t(big.size()), 1, big).message(),
-              "cannot write to disk (probably no space) [WriteRecBuf]");
+              "cannot write to disk (probably no space): No space left on device [WriteRecBuf]");
     EXPECT_EQ(har::WriteLaheyRec(out, kName, true).message(),
-              "cannot write to disk (probably no space) [WriteLaheyRec]");
+              "cannot write to disk (probably no space): No space left on device [WriteLaheyRec]");
     EXPECT_FALSE(har::CloseLaheyFile(out));
 }
 

@@ -4,6 +4,7 @@
 #include "harlib/re_details.hpp"
 #include "test_support/har_test_util.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -498,16 +499,26 @@ TEST(ReadBadInput, EveryTruncationFailsCleanly) {
     f.strings({"north", "south"}, 12);
     AddFullData(f, {2, 2}, {1, 0, 0, 1});
     const hartest::Bytes whole = f.bytes();
+    const std::vector<std::size_t> record_ends = f.RecordEnds();
     const std::string path = dir.file("cut.har");
+    int successes = 0;
     for (std::size_t cut = 1; cut < whole.size(); ++cut) {
         hartest::WriteBytes(path, hartest::Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(cut)));
         HarFilePtr image;
         auto st = ReadHarFile(path, image);
-        if (!st) {
+        // A file cut inside a record never reads as a whole one.
+        const bool at_record_end = std::find(record_ends.begin(), record_ends.end(), cut) != record_ends.end();
+        if (st) {
+            EXPECT_TRUE(at_record_end) << cut;
+            EXPECT_TRUE(image) << cut;
+            ++successes;
+        } else {
             EXPECT_TRUE(st.message().ends_with("[ReadHarFile]")) << cut << ": " << st.message();
             EXPECT_FALSE(image);
         }
     }
+    // Cut after the whole first header (name, description and data), the rest is simply absent.
+    EXPECT_GT(successes, 0);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "harlib/re_details.hpp"
 #include "harlib/tarnex_settings.hpp"
 #include "harlib/time_text.hpp"
+#include "common/tarnex_settings.hpp"
+#include "test_support/scoped_state.hpp"
 #include "test_support/har_test_util.hpp"
 
 #include <csignal>
@@ -15,6 +17,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <sys/stat.h>
 
 namespace har {
 namespace {
@@ -361,7 +364,7 @@ TEST_F(WriteTest, WriteFailingPartWayLeavesNoTruncatedFile) {
         if (!AddHeaderNil(image.get(), big)) ::_exit(3);
         auto st = WriteHarFile(path(), "T", "now", *image);
         const bool expected =
-            st.message() == "cannot write to disk (probably no space) [WriteRecBuf] [WriteRealFull] [WriteRLData] "
+            st.message() == "cannot write to disk (probably no space): File too large [WriteRecBuf] [WriteRealFull] [WriteRLData] "
                             "[WriteHead:BIG ] [WriteHarFile]";
         if (!expected) std::fprintf(stderr, "%s\n", st.message().c_str());
         ::_exit(expected ? 0 : 2);
@@ -372,6 +375,37 @@ TEST_F(WriteTest, WriteFailingPartWayLeavesNoTruncatedFile) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(hartest::ReadBytes(path()), (Bytes{'o', 'l', 'd'}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1);
+}
+
+// Whoever else uses the folder: a link planted at a temporary name the writer once used, or at the
+// target itself, is never written through; a target that is not a regular file is refused and left.
+TEST_F(WriteTest, OtherUsersOfTheFolderLoseNothing) {
+    hartest::WriteBytes(dir_.file("victim"), {'v'});
+    const std::string planted[] = {dir_.file(".out.har." + std::to_string(::getpid()) + ".0.tmp"),
+                                   dir_.file("out.har.tmp~")};
+    for (const auto& link : planted)
+        std::filesystem::create_symlink(dir_.file("victim"), link);
+    std::filesystem::create_symlink(dir_.file("victim"), dir_.file("out.har"));
+    HarFilePtr image;
+    ASSERT_TRUE(NewHarFile(image, "T", "now"));
+    ASSERT_TRUE(WriteHarFile(dir_.file("out.har"), "T", "now", *image));
+    EXPECT_EQ(hartest::ReadBytes(dir_.file("victim")), Bytes{'v'});
+    EXPECT_FALSE(std::filesystem::is_symlink(dir_.file("out.har")));
+    HarFilePtr back;
+    EXPECT_TRUE(ReadHarFile(dir_.file("out.har"), back));
+    for (const auto& link : planted)
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << link;
+
+    ASSERT_EQ(::mkfifo(dir_.file("fifo").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/null", dir_.file("device"));
+    for (const char* name : {"fifo", "device"}) {
+        const std::string target = dir_.file(name);
+        const auto before = std::filesystem::symlink_status(target).type();
+        EXPECT_EQ(WriteHarFile(target, "T", "now", *image).message(),
+                  "Can't create file: " + target + " (not a regular file) [CreateLaheyFile] [WriteHarFile]");
+        EXPECT_EQ(std::filesystem::symlink_status(target).type(), before);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 6);
 }
 
 TEST_F(WriteTest, RoundTripEveryTypeInBothFramings) {
@@ -461,28 +495,36 @@ TEST(Settings, UseSparseFromTheSettingsFile) {
     };
     for (const auto& c : cases) {
         hartest::WriteBytes(ini, Bytes(c.text.begin(), c.text.end()));
-        EXPECT_EQ(ReadTarnexBool(ini, "UseSparse"), c.value) << c.text;
+        EXPECT_EQ(tarnex::ReadTarnexBool(ini, "UseSparse"), c.value) << c.text;
     }
-    EXPECT_EQ(ReadTarnexBool(dir.file("absent.ini"), "UseSparse"), std::nullopt);
+    EXPECT_EQ(tarnex::ReadTarnexBool(dir.file("absent.ini"), "UseSparse"), std::nullopt);
 
     hartest::WriteBytes(ini, Bytes{'[', 'T', 'A', 'R', 'N', 'E', 'X', ']', '\n', 'U', 's', 'e', 'S', 'p', 'a', 'r', 's', 'e', '=', 'f', 'a', 'l', 's', 'e', '\n'});
-    ::setenv("TARNEX_CONFIG", ini.c_str(), 1);
-    EXPECT_EQ(TarnexConfigPath(), ini);
-    EXPECT_FALSE(UseSparseSetting());
-    EXPECT_FALSE(ForceDecimalPointSetting());
-    ::setenv("TARNEX_CONFIG", dir.file("absent.ini").c_str(), 1);
+    {
+        const tarnex::test::ScopedEnv config("TARNEX_CONFIG", ini);
+        EXPECT_EQ(tarnex::TarnexConfigPath(), ini);
+        EXPECT_FALSE(UseSparseSetting());
+    }
+    {
+        const tarnex::test::ScopedEnv config("TARNEX_CONFIG", dir.file("absent.ini"));
+        EXPECT_TRUE(UseSparseSetting());
+    }
+    // A settings file that never ends is not read: the default applies.
+    const tarnex::test::ScopedEnv config("TARNEX_CONFIG", "/dev/zero");
+    testing::internal::CaptureStderr();
     EXPECT_TRUE(UseSparseSetting());
-    ::unsetenv("TARNEX_CONFIG");
-    ::setenv("XDG_CONFIG_HOME", "/somewhere", 1);
-    EXPECT_EQ(TarnexConfigPath(), std::filesystem::path("/somewhere/TARNEX/TARNEX.ini"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Settings file /dev/zero ignored: not a regular file\n");
 }
 
 TEST(DateText, UsesTheLocaleFormats) {
-    ::setenv("TZ", "UTC", 1);
-    ::setenv("LC_ALL", "C", 1);
+    {
+        const tarnex::test::ScopedEnv tz("TZ", "UTC");
+        const tarnex::test::ScopedEnv locale("LC_ALL", "C");
+        ::tzset();
+        EXPECT_EQ(DateTimeText(0), "01/01/70 00:00:00");
+        EXPECT_FALSE(LocalDateTimeText().empty());
+    }
     ::tzset();
-    EXPECT_EQ(DateTimeText(0), "01/01/70 00:00:00");
-    EXPECT_FALSE(LocalDateTimeText().empty());
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "emf_writer.hpp"
 
+#include "file_names.hpp"
+
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <limits>
 #include <memory>
+#include <string_view>
 #include <type_traits>
 
 extern "C" {
@@ -37,17 +40,28 @@ std::int32_t Saturate(std::int64_t v) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
+// Builds the metafile in memory. libUEMF only writes to a file it opens itself, so its stream is
+// swapped for a memory stream: the bytes then go to disk through the one safe file replacement, which
+// checks every write.
 class EmfBuilder {
   public:
-    bool Start(const std::string& file_name) {
-        if (emf_start(file_name.c_str(), 1 << 20, 1 << 18, &track_) != 0) return false;
+    bool Start() {
+        if (emf_start("/dev/null", 1 << 20, 1 << 18, &track_) != 0) return false;
+        std::fclose(track_->fp);
+        track_->fp = open_memstream(&memory_, &memory_size_);
+        if (track_->fp == nullptr) return false;
         if (htable_create(128, 128, &handles_) != 0) return false;
         return true;
     }
     ~EmfBuilder() {
+        if (track_ && track_->fp) std::fclose(track_->fp);
         if (track_) emf_free(&track_);
         if (handles_) htable_free(&handles_);
+        std::free(memory_);
     }
+    EmfBuilder() = default;
+    EmfBuilder(const EmfBuilder&) = delete;
+    EmfBuilder& operator=(const EmfBuilder&) = delete;
 
     // Takes over the malloc'd record.
     bool Append(char* record) {
@@ -63,10 +77,11 @@ class EmfBuilder {
         current = created;
     }
 
-    bool Finish() {
+    // The finished metafile's bytes, valid while the builder lives; empty on failure.
+    std::string_view Finish() {
         Append(U_EMREOF_set(0, nullptr, track_));
-        if (!ok_) return false;
-        return emf_finish(track_, handles_) == 0;
+        if (!ok_ || emf_finish(track_, handles_) != 0) return {};
+        return std::string_view(memory_, memory_size_);
     }
 
     EMFHANDLES* handles() { return handles_; }
@@ -75,6 +90,8 @@ class EmfBuilder {
   private:
     EMFTRACK* track_ = nullptr;
     EMFHANDLES* handles_ = nullptr;
+    char* memory_ = nullptr;
+    std::size_t memory_size_ = 0;
     bool ok_ = true;
 };
 
@@ -177,9 +194,10 @@ void WriteText(EmfBuilder& emf, const TextOutOp& text) {
                                     reinterpret_cast<PU_EMRTEXT>(emrtext.get())));
 }
 
-bool WriteEmf(const Picture& picture, const std::string& file_name) {
+// The picture as EMF bytes, copied out of the builder; empty when it cannot be built.
+std::string BuildEmf(const Picture& picture) {
     EmfBuilder emf;
-    if (!emf.Start(file_name)) return false;
+    if (!emf.Start()) return {};
     const std::int32_t w = std::max(picture.width, 1), h = std::max(picture.height, 1);
     const U_RECTL bounds = Rect(0, 0, w - 1, h - 1);
     const U_RECTL frame =
@@ -215,24 +233,18 @@ bool WriteEmf(const Picture& picture, const std::string& file_name) {
             },
             op);
     }
-    return emf.Finish();
+    return std::string(emf.Finish());
 }
 
 } // namespace
 
 bool WriteEmfFile(const Picture& picture, const std::string& file_name, std::string& message) {
-    const std::string temporary = file_name + ".tmp~";
-    std::error_code ec;
-    if (WriteEmf(picture, temporary)) {
-        std::filesystem::rename(temporary, file_name, ec);
-        if (!ec) {
-            message.clear();
-            return true;
-        }
+    const std::string bytes = BuildEmf(picture);
+    if (bytes.empty()) {
+        message = "Cannot write file " + file_name;
+        return false;
     }
-    std::filesystem::remove(temporary, ec);
-    message = "Cannot write file " + file_name;
-    return false;
+    return WriteWholeFile(file_name, bytes, message);
 }
 
 } // namespace polytint

@@ -8,8 +8,8 @@
 
 namespace polytint {
 
-// Writes the file through a temporary file and a rename, so an existing file survives a failure.
-// On failure `message` is "Cannot write file NAME".
+// Writes the file as WriteWholeFile does (file_names.hpp), so an existing file survives a failure.
+// On failure `message` is "Cannot write file NAME" and, where the system gave one, ": " and its reason.
 [[nodiscard]] bool WriteEmfFile(const Picture& picture, const std::string& file_name, std::string& message);
 
 } // namespace polytint

@@ -1,5 +1,7 @@
 #include "file_names.hpp"
 
+#include "common/file_replacement.hpp"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -73,23 +75,8 @@ bool ReadWholeFile(const std::string& name, std::string& contents) {
 }
 
 bool WriteWholeFile(const std::string& name, std::string_view contents, std::string& message) {
-    const std::string temporary = name + ".tmp~";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (out) out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-        if (out) out.flush();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(temporary, ec);
-            message = "Cannot write file " + name;
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temporary, name, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
-        message = "Cannot write file " + name;
+    if (const auto error = tarnex::ReplaceFileContents(name, contents); error.failed()) {
+        message = "Cannot write file " + name + ": " + error.Reason();
         return false;
     }
     message.clear();

@@ -18,9 +18,11 @@ bool FileExists(const std::string& name);
 // Reads the whole file; false when it cannot be opened or read.
 [[nodiscard]] bool ReadWholeFile(const std::string& name, std::string& contents);
 
-// Writes the file through a temporary file in the same folder and a rename, so a failed write never
-// leaves a half-written file in place of the old one. On failure `message` is
-// "Cannot write file NAME".
+// Writes the file through an exclusive temporary file in the same folder, flushed to disk, and a
+// rename, so a failed write never leaves a half-written file in place of the old one, and parallel
+// writers of one file each put a complete file in place. A name that exists and is not a regular file
+// is refused and left alone. On failure `message` is "Cannot write file NAME: " and the system's
+// reason ("No space left on device", "not a regular file").
 [[nodiscard]] bool WriteWholeFile(const std::string& name, std::string_view contents, std::string& message);
 
 // The name made absolute against the current folder.

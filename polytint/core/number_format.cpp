@@ -1,11 +1,12 @@
 #include "number_format.hpp"
 
+#include "common/tarnex_settings.hpp"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <locale>
 #include <sstream>
 
@@ -17,13 +18,6 @@ char g_locale_separator = '.';
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
-    return out;
 }
 
 } // namespace
@@ -53,7 +47,7 @@ void InitProcessNumberFormat() {
     }
     g_locale_separator = separator;
     g_process_separator = separator;
-    if (ReadTarnexSetting("ForceDecimalPoint").value_or(false)) g_process_separator = '.';
+    if (tarnex::ReadTarnexSetting("ForceDecimalPoint").value_or(false)) g_process_separator = '.';
 }
 
 bool ParseRealLiteral(std::string_view text, char separator, double& value) {
@@ -158,46 +152,6 @@ std::string_view TrimControl(std::string_view text) {
     while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32)
         text.remove_suffix(1);
     return text;
-}
-
-std::optional<bool> ReadTarnexSetting(std::string_view key) {
-    std::string path;
-    if (const char* explicit_path = std::getenv("TARNEX_CONFIG"); explicit_path && *explicit_path) {
-        path = explicit_path;
-    } else {
-        std::string base;
-        if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-            base = xdg;
-        else if (const char* home = std::getenv("HOME"); home && *home)
-            base = std::string(home) + "/.config";
-        else
-            return std::nullopt;
-        path = base + "/TARNEX/TARNEX.ini";
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string line;
-    bool in_section = false;
-    std::optional<bool> result;
-    const std::string wanted = Lower(key);
-    while (std::getline(in, line)) {
-        std::string_view text = TrimControl(line);
-        if (text.empty() || text[0] == ';' || text[0] == '#') continue;
-        if (text.front() == '[') {
-            in_section = Lower(text) == "[tarnex]";
-            continue;
-        }
-        if (!in_section) continue;
-        const auto eq = text.find('=');
-        if (eq == std::string_view::npos) continue;
-        if (Lower(TrimControl(text.substr(0, eq))) != wanted) continue;
-        const std::string value = Lower(TrimControl(text.substr(eq + 1)));
-        if (value == "true" || value == "1" || value == "yes")
-            result = true;
-        else if (value == "false" || value == "0" || value == "no")
-            result = false;
-    }
-    return result;
 }
 
 } // namespace polytint

@@ -35,9 +35,4 @@ std::string FormatFixed(double x, int decimals);
 // Trims characters with codes up to 32 from both ends.
 std::string_view TrimControl(std::string_view text);
 
-// Reads a Boolean value from the suite's settings file (TARNEX.ini, section [TARNEX]):
-// $TARNEX_CONFIG if set, else ${XDG_CONFIG_HOME:-$HOME/.config}/TARNEX/TARNEX.ini.
-// Absent file, section or key, or an unrecognised value, gives nullopt.
-std::optional<bool> ReadTarnexSetting(std::string_view key);
-
 } // namespace polytint

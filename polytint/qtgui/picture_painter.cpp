@@ -1,11 +1,13 @@
 #include "picture_painter.hpp"
 
+#include "file_names.hpp"
 #include "qt_text_measurer.hpp"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFontMetrics>
 #include <QPolygon>
 #include <QString>
-#include <filesystem>
 #include <type_traits>
 
 namespace polytint {
@@ -101,19 +103,11 @@ QImage RenderPictureImage(const Picture& picture) {
 bool SaveBmpFile(const QImage& image, const std::string& file_name, std::string& message) {
     message = "Cannot write file " + file_name;
     if (image.isNull()) return false;
-    const std::string temporary = file_name + ".tmp~";
-    std::error_code ec;
-    if (!image.save(QString::fromStdString(temporary), "BMP")) {
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    std::filesystem::rename(temporary, file_name, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    message.clear();
-    return true;
+    // Encoded in memory, then written as every file is: checked, flushed and renamed into place.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "BMP")) return false;
+    return WriteWholeFile(file_name, std::string_view(bytes.constData(), std::size_t(bytes.size())), message);
 }
 
 } // namespace polytint

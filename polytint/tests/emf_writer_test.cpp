@@ -1,9 +1,11 @@
 #include "emf_writer.hpp"
+#include "test_support/scoped_state.hpp"
 #include "renderer.hpp"
 #include "test_files.hpp"
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace polytint {
@@ -148,13 +150,26 @@ TEST(EmfWriter, AnIndependentReaderSeesThePicture) {
     EXPECT_NE(svg.find("font-weight=\"700\""), std::string::npos); // the bold title
 }
 
+// The old picture is there first; the write then fails (a full disk, a missing folder) and must leave it.
 TEST(EmfWriter, AFailedWriteKeepsTheOldFile) {
     test::TempFolder folder;
+    folder.Write("map.EMF", "the good old picture");
     RenderState state;
     const Picture picture = SamplePicture(state);
     std::string message;
+    {
+        const tarnex::test::ScopedFileSizeLimit full_disk(512);
+        EXPECT_FALSE(WriteEmfFile(picture, folder.file("map.EMF"), message));
+    }
+    EXPECT_EQ(message, "Cannot write file " + folder.file("map.EMF") + ": File too large");
+    EXPECT_EQ(folder.Read("map.EMF"), "the good old picture");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+
     EXPECT_FALSE(WriteEmfFile(picture, folder.file("missing/map.EMF"), message));
-    EXPECT_EQ(message, "Cannot write file " + folder.file("missing/map.EMF"));
+    EXPECT_EQ(message, "Cannot write file " + folder.file("missing/map.EMF") + ": No such file or directory");
+
+    ASSERT_TRUE(WriteEmfFile(picture, folder.file("map.EMF"), message)) << message;
+    EXPECT_EQ(folder.Read("map.EMF").substr(40, 4), " EMF");
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "number_format.hpp"
+#include "common/tarnex_settings.hpp"
+#include "test_support/scoped_state.hpp"
 #include "test_files.hpp"
 #include "text_encoding.hpp"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace polytint {
 namespace {
@@ -83,21 +86,35 @@ TEST(SettingsFile, ReadsBooleansFromItsSection) {
         folder.Write("TARNEX.ini", "; comment\r\n[Other]\r\nForceDecimalPoint=true\r\n"
                                    "[TARNEX]\r\n  forcedecimalpoint = YES \r\nUseSparse=0\r\n"
                                    "Odd=maybe\r\n");
-    ::setenv("TARNEX_CONFIG", path.c_str(), 1);
-    EXPECT_EQ(ReadTarnexSetting("ForceDecimalPoint"), true);
-    EXPECT_EQ(ReadTarnexSetting("UseSparse"), false);
-    EXPECT_EQ(ReadTarnexSetting("Odd"), std::nullopt);
-    EXPECT_EQ(ReadTarnexSetting("Missing"), std::nullopt);
+    {
+        const tarnex::test::ScopedEnv config("TARNEX_CONFIG", path);
+        EXPECT_EQ(tarnex::ReadTarnexSetting("ForceDecimalPoint"), true);
+        EXPECT_EQ(tarnex::ReadTarnexSetting("UseSparse"), false);
+        EXPECT_EQ(tarnex::ReadTarnexSetting("Odd"), std::nullopt);
+        EXPECT_EQ(tarnex::ReadTarnexSetting("Missing"), std::nullopt);
 
-    ::setenv("LC_ALL", "C", 1);
-    SetProcessDecimalSeparator(',');
-    InitProcessNumberFormat();
-    EXPECT_EQ(ProcessDecimalSeparator(), '.');
+        const tarnex::test::ScopedEnv locale("LC_ALL", "C");
+        SetProcessDecimalSeparator(',');
+        InitProcessNumberFormat();
+        EXPECT_EQ(ProcessDecimalSeparator(), '.');
+    }
+    const tarnex::test::ScopedEnv config("TARNEX_CONFIG", folder.file("absent.ini"));
+    EXPECT_EQ(tarnex::ReadTarnexSetting("ForceDecimalPoint"), std::nullopt);
+}
 
-    ::setenv("TARNEX_CONFIG", folder.file("absent.ini").c_str(), 1);
-    EXPECT_EQ(ReadTarnexSetting("ForceDecimalPoint"), std::nullopt);
-    ::unsetenv("TARNEX_CONFIG");
-    ::unsetenv("LC_ALL");
+// A settings file that never ends or blocks is not read: the locale's separator stays.
+TEST(SettingsFile, FilesThatNeverEndAreNotRead) {
+    test::TempFolder folder;
+    ASSERT_EQ(::mkfifo(folder.file("fifo").c_str(), 0644), 0);
+    const tarnex::test::ScopedEnv locale("LC_ALL", "C");
+    for (const std::string& file : {std::string("/dev/zero"), folder.file("fifo")}) {
+        const tarnex::test::ScopedEnv config("TARNEX_CONFIG", file);
+        SetProcessDecimalSeparator(',');
+        testing::internal::CaptureStderr();
+        InitProcessNumberFormat();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Settings file " + file + " ignored: not a regular file\n");
+        EXPECT_EQ(ProcessDecimalSeparator(), '.'); // the "C" locale's own separator
+    }
 }
 
 TEST(TextEncoding, DisplayTextAndFileDecoding) {

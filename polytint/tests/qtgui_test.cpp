@@ -1,9 +1,11 @@
 #include "picture_painter.hpp"
 #include "qt_app.hpp"
 #include "qt_text_measurer.hpp"
+#include "test_support/scoped_state.hpp"
 #include "test_files.hpp"
 
 #include <QFontInfo>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace polytint {
@@ -48,7 +50,17 @@ TEST_F(QtGuiTest, PlaybackFillsPolygonsAndWritesBitmaps) {
     ASSERT_TRUE(SaveBmpFile(image, folder.file("map.BMP"), message)) << message;
     EXPECT_EQ(folder.Read("map.BMP").substr(0, 2), "BM");
     EXPECT_FALSE(SaveBmpFile(image, folder.file("missing/map.BMP"), message));
-    EXPECT_EQ(message, "Cannot write file " + folder.file("missing/map.BMP"));
+    EXPECT_EQ(message, "Cannot write file " + folder.file("missing/map.BMP") + ": No such file or directory");
+
+    // An old bitmap is there first; a full disk must leave it.
+    folder.Write("old.BMP", "the good old bitmap");
+    {
+        const tarnex::test::ScopedFileSizeLimit full_disk(100);
+        EXPECT_FALSE(SaveBmpFile(image, folder.file("old.BMP"), message));
+    }
+    EXPECT_EQ(message, "Cannot write file " + folder.file("old.BMP") + ": File too large");
+    EXPECT_EQ(folder.Read("old.BMP"), "the good old bitmap");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2);
 
     Picture huge;
     huge.width = 100000;

@@ -1,9 +1,11 @@
 #include "command_line.hpp"
 #include "qt_app.hpp"
 #include "qt_text_measurer.hpp"
+#include "test_support/scoped_state.hpp"
 #include "test_files.hpp"
 #include "unattended_run.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -72,8 +74,32 @@ TEST_F(UnattendedRunTest, FailuresGiveExitCodeOne) {
     EXPECT_TRUE(folder.Exists("o.EMF"));
 
     EXPECT_EQ(Run({folder.file("world.MIF"), folder.file("world-gdp.txt"), folder.file("missing/o")}), 1);
-    EXPECT_EQ(err.str(), "Cannot write file " + folder.file("missing/o.EMF") + "\n");
+    EXPECT_EQ(err.str(), "Cannot write file " + folder.file("missing/o.EMF") + ": No such file or directory\n");
 }
+
+// A full disk while the picture is written: exit code 1, the message, and the old picture stays. The
+// map's companion files are written first, so they exist before the limit applies.
+TEST_F(UnattendedRunTest, AFullDiskKeepsTheOldPicture) {
+    ASSERT_EQ(Run({folder.file("world.MIF"), folder.file("world-gdp.txt"), folder.file("o")}), 0) << err.str();
+    const std::string opt = folder.Read("world.OPT"), ctr = folder.Read("world.CTR");
+    folder.Write("o.EMF", "the good old picture");
+    folder.Write("o.bmp", "the good old bitmap");
+    int code = 0;
+    {
+        const tarnex::test::ScopedFileSizeLimit full_disk(std::max(opt.size(), ctr.size()) + 1);
+        code = Run({folder.file("world.MIF"), folder.file("world-gdp.txt"), folder.file("o"), "--bmp",
+                    folder.file("o.bmp")});
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(err.str().substr(0, err.str().find('\n')),
+              "Cannot write file " + folder.file("o.EMF") + ": File too large");
+    EXPECT_EQ(folder.Read("o.EMF"), "the good old picture");
+    EXPECT_EQ(folder.Read("o.bmp"), "the good old bitmap");
+    EXPECT_EQ(folder.Read("world.OPT"), opt);
+    EXPECT_EQ(folder.Read("world.CTR"), ctr);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 7);
+}
+
 
 TEST_F(UnattendedRunTest, ScoresByNameTakeThePlaceOfTheScoreFile) {
     const std::string csv =

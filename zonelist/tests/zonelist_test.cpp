@@ -4,6 +4,8 @@
 #include "test_support/process.hpp"
 #include "test_support/v3_fixture.hpp"
 #include "zonelist.hpp"
+#include "test_support/child_process.hpp"
+#include "test_support/scoped_state.hpp"
 
 #include <atomic>
 #include <fcntl.h>
@@ -15,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -391,4 +394,73 @@ INSTANTIATE_TEST_SUITE_P(Table, ZonelistCases,
                                     (std::get<1>(info.param) ? "_process" : "_in_process");
                          });
 
+// Faults that come from the folder and the system rather than the HAR file: the output is a FIFO or a
+// device, the disk is full, the input may not be read, a link is planted at the old temporary name.
+class ZonelistFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root_ = fs::path(testing::TempDir()) / ("zonelist_folder_" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        Standard(true).write(root_ / "in.har");
+    }
+    void TearDown() override { fs::remove_all(root_); }
+    std::string Path(std::string_view name) const { return (root_ / name).string(); }
+    fs::path root_;
+};
+
+TEST_F(ZonelistFolder, OutputsThatAreNotRegularFilesAreLeftAlone) {
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
+    fs::create_symlink("/dev/null", Path("device"));
+    for (const char* name : {"fifo", "device"}) {
+        const auto before = fs::symlink_status(Path(name)).type();
+        const Outcome o = RunInProcess({Path("in.har"), Path(name)});
+        EXPECT_EQ(o.code, 1) << name;
+        EXPECT_EQ(o.err, "ERROR: Cannot create file \"" + Path(name) + "\". Not a regular file\n");
+        EXPECT_EQ(fs::symlink_status(Path(name)).type(), before) << name;
+    }
+    EXPECT_EQ(FilesIn(root_), (std::set<std::string>{"device", "fifo", "in.har"}));
+}
+
+TEST_F(ZonelistFolder, FullDiskKeepsTheOldText) {
+    WriteText(Path("out.txt"), "old text");
+    Outcome o;
+    {
+        const tarnex::test::ScopedFileSizeLimit limit(16);
+        o = RunInProcess({Path("in.har"), Path("out.txt")});
+    }
+    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.err, "ERROR: Cannot write file \"" + Path("out.txt") + "\". File too large\n");
+    EXPECT_EQ(ReadAll(Path("out.txt")), "old text");
+    EXPECT_EQ(FilesIn(root_), (std::set<std::string>{"in.har", "out.txt"}));
+}
+
+TEST_F(ZonelistFolder, PlantedLinksAreNotWrittenThrough) {
+    WriteText(Path("victim"), "precious");
+    for (const char* planted : {"out.txt.tmp~", ".out.txt.tmp"})
+        fs::create_symlink(Path("victim"), Path(planted));
+    fs::create_symlink(Path("victim"), Path("out.txt"));
+    const Outcome o = RunInProcess({Path("in.har"), Path("out.txt")});
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(ReadAll(Path("victim")), "precious");
+    EXPECT_FALSE(fs::is_symlink(Path("out.txt")));
+    EXPECT_EQ(ReadAll(Path("out.txt")), Listing(kNames, kMapping));
+}
+
+// Needs a test run as root, which gives up root for the run.
+TEST_F(ZonelistFolder, UnreadableInputNamesTheReason) {
+    fs::permissions(root_, fs::perms(0777));
+    fs::permissions(Path("in.har"), fs::perms::owner_read);
+    const auto run = tarnex::test::RunAsNobody([&] {
+        const Outcome o = RunInProcess({Path("in.har"), Path("out.txt")});
+        return std::to_string(o.code) + "\n" + o.out;
+    });
+    if (!run) GTEST_SKIP() << "needs root and the user nobody";
+    EXPECT_EQ(run->output, "1\n" + ErrorReport("No such file:" + Path("in.har") +
+                                                ": Permission denied [IsWhichLaheyFile] [OpenLaheyFile] "
+                                                "[ReadHeaderFromHarFile:AREG]"));
+    EXPECT_FALSE(fs::exists(Path("out.txt")));
+}
+
 } // namespace
+

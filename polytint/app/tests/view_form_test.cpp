@@ -462,7 +462,7 @@ void ViewFormTest::writeFailureGoesToGeneralReport() {
     w.Action("SaveEMF1")->trigger();
     QCOMPARE(h.user().reports.value(0),
              "Unexpected exception from object \"SaveEMF1(QAction)\":(polytint::WriteError)Cannot write file " + target +
-                 "\r\n\r\nSelect: OK to continue or CANCEL to terminate application\r\n"
+                 ": No such file or directory\r\n\r\nSelect: OK to continue or CANCEL to terminate application\r\n"
                  "(if terminating application, any unsaved data will be lost)");
     QCOMPARE(h.terminated_with, -1);
     QVERIFY(w.StatusText() != "Saved metafile " + target);
