@@ -224,6 +224,38 @@ TEST(Drawing, OperationsFollowTheOptions) {
     EXPECT_TRUE(title_font->bold);
 }
 
+TEST(Drawing, ExtremeOptionValuesAndLabelPointsStayInRange) {
+    // OPT files may hold any 32-bit value; each row below once overflowed picture coordinates.
+    const std::vector<std::pair<const char*, const char*>> rows = {
+        {"FontSize", "2147483647"},  {"yDistort", "2147483647"},    {"xDistort", "-2147483648"},
+        {"LineWidth", "2147483647"}, {"SpaceAround", "2147483647"}, {"LegendPos", "100 100"},
+    };
+    for (const auto& [key, value] : rows) {
+        Fixture f;
+        f.Set(key, value);
+        f.Set("Title", "Title");
+        f.Set("DotCentroids", "True");
+        tmap map = Row({1, 2, 3});
+        map.region(2).polys[0].showcentroid = {0.5, 1e30}; // a CTR line "0.5 1e30"
+        const Picture picture = f.Draw(map);
+        EXPECT_EQ(Texts(picture).size(), 9u) << key; // 3 labels, 5 key rows, the title
+        for (const auto& op : picture.ops) {
+            if (const auto* font = std::get_if<FontOp>(&op)) {
+                EXPECT_LE(font->point_size, 1333) << key;
+            }
+        }
+    }
+    // Inside the drawable limits a file's value is drawn as given, range or not.
+    Fixture f;
+    f.Set("FontSize", "25");
+    tmap map = Row({1});
+    const Picture picture = f.Draw(map);
+    const auto font = std::find_if(picture.ops.begin(), picture.ops.end(),
+                                   [](const PictureOp& op) { return std::holds_alternative<FontOp>(op); });
+    ASSERT_NE(font, picture.ops.end());
+    EXPECT_EQ(std::get<FontOp>(*font).point_size, 25);
+}
+
 TEST(Drawing, SubPolygonsLabelledByShareOfArea) {
     for (const auto& [second_area, labels] : {std::pair{0.4, 2}, std::pair{0.2, 1}}) {
         Fixture f;

@@ -68,6 +68,10 @@ TEST_F(UnattendedRunTest, FailuresGiveExitCodeOne) {
     EXPECT_EQ(Run({folder.Path("world.MIF"), folder.Path("bad.txt"), folder.Path("o")}), 1);
     EXPECT_EQ(err.str(), "Could not read data near line 2 of scores file " + folder.Path("bad.txt") + "\n");
     EXPECT_TRUE(folder.Exists("o.EMF"));
+    // A folder given as the scores file is just as unreadable.
+    std::filesystem::create_directory(folder.Path("folder.txt"));
+    EXPECT_EQ(Run({folder.Path("world.MIF"), folder.Path("folder.txt"), folder.Path("o")}), 1);
+    EXPECT_EQ(err.str(), "Cannot open file " + folder.Path("folder.txt") + "[TxtOpen]\n");
 
     EXPECT_EQ(Run({folder.Path("world.MIF"), folder.Path("world-gdp.txt"), folder.Path("missing/o")}), 1);
     EXPECT_EQ(err.str(), "Cannot write file " + folder.Path("missing/o.EMF") + "\n");
