@@ -7,15 +7,12 @@
 
 namespace polytint {
 
-bool LoadMapIntoDocument(MapDocument& document, const std::string& map_file_name, std::ostream* console,
-                         std::string& message) {
-    for (const char* extension : {".MID", ".MIF"}) {
-        const std::string name = ResolveFileNameCase(ChangeFileExt(map_file_name, extension));
-        if (!FileExists(name)) {
-            message = "Cannot locate file\r\n" + name;
-            return false;
-        }
-    }
+namespace {
+
+// The steps after the files were found. The options are reset and read before the map itself, so a
+// failed map leaves its OPT file written.
+bool LoadFoundMap(MapDocument& document, const std::string& map_file_name, std::ostream* console,
+                  std::string& message) {
     document.options.RegisterDefaultOptions();
     if (FileExists(OptFileName(map_file_name))) {
         if (!ReadOptFile(map_file_name, document.options, console, message)) return false;
@@ -34,6 +31,33 @@ bool LoadMapIntoDocument(MapDocument& document, const std::string& map_file_name
     document.MapFileName = map_file_name;
     message.clear();
     return true;
+}
+
+} // namespace
+
+bool LoadMapIntoDocument(MapDocument& document, const std::string& map_file_name, std::ostream* console,
+                         std::string& message) {
+    for (const char* extension : {".MID", ".MIF"}) {
+        const std::string name = ResolveFileNameCase(ChangeFileExt(map_file_name, extension));
+        if (!FileExists(name)) {
+            message = "Cannot locate file\r\n" + name;
+            return false;
+        }
+    }
+    // A file that holds no map at all gets no OPT or CTR file beside it.
+    if (!CheckIsMapFile(ResolveFileNameCase(ChangeFileExt(map_file_name, ".MIF")), message)) return false;
+    // The map that stays when this one fails keeps its own options (a later save of them must not
+    // write another map's defaults over its OPT file).
+    EmfOptions previous = document.options;
+    bool loaded = false;
+    try {
+        loaded = LoadFoundMap(document, map_file_name, console, message);
+    } catch (...) {
+        document.options = std::move(previous);
+        throw;
+    }
+    if (!loaded) document.options = std::move(previous);
+    return loaded;
 }
 
 bool LoadScoresIntoDocument(MapDocument& document, const std::string& file_name, std::string& message) {

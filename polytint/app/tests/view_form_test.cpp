@@ -51,6 +51,8 @@ class ViewFormTest : public QObject {
 private slots:
     void startsWithoutMapAndLoadsThroughMenu();
     void missingOrBrokenMapKeepsPreviousOne();
+    void failedLoadKeepsTheMapsOptions();
+    void fileWithoutRegionsIsNoMap();
     void clickReportsRegion_data();
     void clickReportsRegion();
     void rightClickAndMarginKeepSelection();
@@ -123,6 +125,63 @@ void ViewFormTest::missingOrBrokenMapKeepsPreviousOne() {
     QCOMPARE(QString::fromStdString(w.Document().MapFileName), h.folder().MapFile());
     QCOMPARE(w.Document().AMap.numregion(), 3);
     QVERIFY(h.user().reports.isEmpty());
+}
+
+void ViewFormTest::failedLoadKeepsTheMapsOptions() {
+    WindowHarness h;
+    h.Start();
+    ViewForm& w = h.window();
+    h.folder().Write("map.OPT", "Title World\r\nShowNames True\r\n");
+    h.OpenScratchMap();
+    QCOMPARE(w.Document().options.live.Title, std::string("World"));
+
+    // A map cut off inside its coordinates: it fails after its own options were read and written.
+    const QString broken = h.folder().WriteMap("broken");
+    h.folder().Write("broken.MIF", h.folder().Read("broken.MIF").left(40));
+    h.folder().Write("broken.OPT", "FontSize 12\r\n");
+    w.LoadMap(broken);
+    QVERIFY(h.user().errors.value(0).startsWith("Error reading file " + h.folder().Path("broken.MIF")));
+    QVERIFY(h.folder().Read("broken.OPT").contains("FontSize 12  !"));
+    QCOMPARE(w.Document().options.live.Title, std::string("World"));
+    QCOMPARE(w.Document().options.live.FontSize, 6);
+    w.ReDrawMap();
+    QVERIFY(std::any_of(w.Document().MF.ops.begin(), w.Document().MF.ops.end(), [](const PictureOp& op) {
+        const auto* text = std::get_if<TextOutOp>(&op);
+        return text && text->text == u"World";
+    }));
+
+    // OK in the options dialog writes the map's own options back, not another map's.
+    WhenModal<QDialog>([](QDialog* dialog) { dialog->findChild<QPushButton*>("OKBtn")->click(); });
+    w.Action("Options1")->trigger();
+    const QByteArray opt = h.folder().Read("map.OPT");
+    QVERIFY(opt.contains("Title World  !"));
+    QVERIFY(opt.contains("ShowNames True  !"));
+}
+
+void ViewFormTest::fileWithoutRegionsIsNoMap() {
+    WindowHarness h;
+    h.Start();
+    ViewForm& w = h.window();
+    h.OpenScratchMap();
+    const QByteArray names = h.folder().Read("map.MID");
+    const QList<QByteArray> not_maps = {"Hello this is not a map\r\n",
+                                        "Version 300\r\nCoordSys Earth\r\n",
+                                        "Version 300\r\nData\r\n",
+                                        "Version 300\r\nData\r\nNONE\r\nnone\r\n"};
+    for (int i = 0; i < not_maps.size(); ++i) {
+        h.folder().Write("text.MIF", not_maps[i]);
+        h.folder().Write("text.MID", names);
+        w.LoadMap(h.folder().Path("text.MIF"));
+        QCOMPARE(h.user().errors.value(i), "Not a map file (no Region object)\r\n" + h.folder().Path("text.MIF"));
+        QVERIFY(!QFile::exists(h.folder().Path("text.OPT")));
+        QVERIFY(!QFile::exists(h.folder().Path("text.CTR")));
+        QCOMPARE(QString::fromStdString(w.Document().MapFileName), h.folder().MapFile());
+    }
+    // Fewer objects than names is still a map: the names left over get no polygons.
+    h.folder().Write("text.MIF", "Data\r\nRegion 1\r\n5\r\n0 0\r\n0 1\r\n1 1\r\n1 0\r\n0 0\r\n");
+    w.LoadMap(h.folder().Path("text.MIF"));
+    QCOMPARE(h.user().errors.size(), not_maps.size());
+    QCOMPARE(w.Document().AMap.numregion(), 3);
 }
 
 void ViewFormTest::clickReportsRegion_data() {
