@@ -4,6 +4,7 @@
 #include "text_encoding.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -78,11 +79,13 @@ std::u16string Ascii16(const std::string& text) {
     return std::u16string(text.begin(), text.end());
 }
 
-void DrawLegend(RecordingCanvas& canvas, const tmap& map, const LiveOptions& o, const RenderState& state) {
-    Coordinate top = RoundToInt32(o.LegendPos.FromTop / 100.0 * state.ImgH);
-    const Coordinate left = RoundToInt32(o.LegendPos.FromLeft / 100.0 * state.ImgW);
-    const Coordinate h = RoundToInt32(o.FontSize * 1.5);
-    const Coordinate w = RoundToInt32(3.0 * static_cast<double>(h));
+struct KeyRow {
+    TColor colour = 0;
+    std::u16string text;
+};
+
+std::array<KeyRow, 5> KeyRows(const tmap& map, const LiveOptions& o, const RenderState& state) {
+    std::array<KeyRow, 5> rows;
     const std::int32_t n = map.numregion();
     for (int i = 1; i <= 5; ++i) {
         double value = 0;
@@ -104,13 +107,45 @@ void DrawLegend(RecordingCanvas& canvas, const tmap& map, const LiveOptions& o, 
             if (i == 1 && state.BelowScale) suffix = " or less";
             if (i == 5 && state.AboveScale) suffix = " or more";
         }
-        canvas.SetBrush({colour, true});
+        rows[static_cast<std::size_t>(i - 1)] = {colour, Ascii16(FormatScore(value, o.ScoreNDec) + suffix)};
+    }
+    return rows;
+}
+
+// The key's top-left corner: where the options put it, moved up and then left just as far as it takes
+// to keep the whole key inside the picture (a key at 80 % of a wide, low picture would otherwise run
+// off its bottom edge). It never moves past the picture's top or left edge.
+void KeepKeyInside(Coordinate& left, Coordinate& top, Coordinate width, Coordinate height,
+                   const RenderState& state) {
+    const Coordinate overflow_y = top + height - state.ImgH;
+    if (overflow_y > 0) top = std::max<Coordinate>(0, top - overflow_y);
+    const Coordinate overflow_x = left + width - state.ImgW;
+    if (overflow_x > 0) left = std::max<Coordinate>(0, left - overflow_x);
+}
+
+void DrawLegend(RecordingCanvas& canvas, const tmap& map, const LiveOptions& o, const RenderState& state) {
+    Coordinate top = RoundToInt32(o.LegendPos.FromTop / 100.0 * state.ImgH);
+    Coordinate left = RoundToInt32(o.LegendPos.FromLeft / 100.0 * state.ImgW);
+    const Coordinate h = RoundToInt32(o.FontSize * 1.5);
+    const Coordinate w = RoundToInt32(3.0 * static_cast<double>(h));
+    const Coordinate step = RoundToInt32(static_cast<double>(h) * 1.5);
+    const std::array<KeyRow, 5> rows = KeyRows(map, o, state);
+
+    Coordinate text_width = 0, row_height = h;
+    for (const KeyRow& row : rows) {
+        const TextMetrics extent = canvas.TextExtent(row.text);
+        text_width = std::max<Coordinate>(text_width, extent.cx);
+        row_height = std::max<Coordinate>(row_height, extent.cy);
+    }
+    KeepKeyInside(left, top, w + o.FontSize + text_width, 4 * step + row_height, state);
+
+    for (const KeyRow& row : rows) {
+        canvas.SetBrush({row.colour, true});
         canvas.Rectangle(SaturateToInt32(left), SaturateToInt32(top), SaturateToInt32(left + w),
                          SaturateToInt32(top + h));
         canvas.SetBrush({kWhite, false});
-        canvas.TextOut(SaturateToInt32(left + w + o.FontSize), SaturateToInt32(top),
-                       Ascii16(FormatScore(value, o.ScoreNDec) + suffix));
-        top += RoundToInt32(static_cast<double>(h) * 1.5);
+        canvas.TextOut(SaturateToInt32(left + w + o.FontSize), SaturateToInt32(top), row.text);
+        top += step;
     }
 }
 
