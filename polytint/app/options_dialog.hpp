@@ -5,7 +5,6 @@
 
 #include <QDialog>
 #include <QFrame>
-
 #include <vector>
 
 class QCheckBox;
@@ -20,26 +19,31 @@ class UserInteraction;
 // The coloured square of a colour row; a click opens the colour picker.
 class ColourPanel : public QFrame {
     Q_OBJECT
-public:
+  public:
     explicit ColourPanel(QWidget* parent);
     void SetColour(TColor colour);
     TColor Colour() const { return colour_; }
-signals:
+  signals:
     void clicked();
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
 
-private:
+  private:
     TColor colour_ = 0;
 };
 
 // g = round((red + green + blue) / 3), ties to even, in all three components.
 TColor ToGrey(TColor colour);
 
+// The label of an integer row: the option's description, with the range it names ("Font Size (4..10)")
+// replaced by the range the box accepts ("Font Size (1..20)"), so label and check agree. Messages
+// keep the description as it is.
+QString IntegerCaption(const TEMFOption& option);
+
 class OptionsDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     OptionsDialog(EmfOptions& options, UserInteraction& interaction, QWidget* parent);
 
     // The first control of option row `number` (1-based): check box, edit box or colour panel.
@@ -55,7 +59,7 @@ public:
     void Panel1Click(int number);
     void CheckBox1Click(int number);
 
-private:
+  private:
     void BuildRows();
     void ShowRow(int number);
     void UpdateScaleBoundsEnabled();

@@ -3,15 +3,19 @@
 #include "help_manual.hpp"
 #include "working_folders.hpp"
 
+#include <QAbstractItemView>
 #include <QColorDialog>
+#include <QCompleter>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTreeView>
 #include <QUrl>
 
 namespace polytint {
@@ -46,12 +50,30 @@ std::optional<QString> CheckChosen(QWidget* parent, const QString& chosen, UserI
 
 void PrepareFileDialog(QFileDialog& dialog, const QString& initial_name, const QString& folder,
                        const QString& filter, const QString& title) {
-    dialog.setWindowTitle(title);
+    // Captions such as " Save Map" carry a leading space that lined them up in an old title bar; shown
+    // as they are they look indented.
+    dialog.setWindowTitle(title.trimmed());
     dialog.setNameFilter(QtFilter(filter));
     dialog.setDirectory(folder);
     dialog.selectFile(QFileInfo(initial_name).fileName());
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setSizeGripEnabled(true);
+    // In the detail view the name takes the room left over, and the size, type and date columns are
+    // as wide as their texts instead of being cut off.
+    if (auto* view = dialog.findChild<QTreeView*>("treeView")) {
+        QHeaderView* header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+}
+
+// The name completion's pop-up belongs to the dialog's name box; when Enter closes the dialog while
+// the pop-up shows, the pop-up would stay on screen over the window and swallow the next click.
+void HideCompletionPopups(QFileDialog& dialog) {
+    for (QCompleter* completer : dialog.findChildren<QCompleter*>())
+        if (QAbstractItemView* popup = completer->popup(); popup && popup->isVisible()) popup->hide();
 }
 
 } // namespace
@@ -65,6 +87,13 @@ QString QtFilter(const QString& filter) {
     if (open >= 0) description = description.left(open).trimmed();
     return description + " (" + pattern.toLower() + " " + pattern.toUpper() + ")";
 }
+
+DesktopInteraction::DesktopInteraction(QString help_file, UrlOpener open_url)
+    : help_file_(std::move(help_file)), open_url_(std::move(open_url)) {
+    if (!open_url_) open_url_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+DesktopInteraction::~DesktopInteraction() = default;
 
 void DesktopInteraction::ShowError(QWidget* parent, const QString& text, int help_topic) {
     QMessageBox box(QMessageBox::Critical, AppTitle(), text, QMessageBox::Ok, parent);
@@ -107,7 +136,9 @@ std::optional<QString> DesktopInteraction::PromptForOpenFile(QWidget* parent, co
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     PrepareFileDialog(*dialog, initial_name, folder, filter, title);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
+    const int result = dialog->exec();
+    HideCompletionPopups(*dialog);
+    if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
     return CheckChosen(parent, dialog->selectedFiles().front(), *this);
 }
 
@@ -121,7 +152,9 @@ std::optional<QString> DesktopInteraction::PromptForSaveFile(QWidget* parent, co
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setOption(QFileDialog::DontConfirmOverwrite, !overwrite_prompt);
     PrepareFileDialog(*dialog, initial_name, folder, filter, title);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
+    const int result = dialog->exec();
+    HideCompletionPopups(*dialog);
+    if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
     return CheckChosen(parent, dialog->selectedFiles().front(), *this);
 }
 
@@ -129,7 +162,8 @@ std::optional<QColor> DesktopInteraction::ChooseColor(QWidget* parent, const QCo
     static const unsigned kGreys[16] = {0xFFFFFF, 0xF8F8F8, 0xEFEFEF, 0xE8E8E8, 0xDFDFDF, 0xD8D8D8,
                                         0xCFCFCF, 0xC8C8C8, 0xB8B8B8, 0xA8A8A8, 0x888888, 0x787878,
                                         0x686868, 0x585858, 0x484848, 0x181818};
-    for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i) QColorDialog::setCustomColor(i, QColor(kGreys[i]));
+    for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i)
+        QColorDialog::setCustomColor(i, QColor(kGreys[i]));
     const QColor chosen = QColorDialog::getColor(initial, parent);
     if (!chosen.isValid()) return std::nullopt;
     return chosen;
@@ -141,7 +175,10 @@ void DesktopInteraction::OpenHelp(int topic) {
     const auto hash = page.indexOf('#');
     QUrl url = QUrl::fromLocalFile(folder + "/" + (hash >= 0 ? page.left(hash) : page));
     if (hash >= 0) url.setFragment(page.mid(hash + 1));
-    QDesktopServices::openUrl(url);
+    if (open_url_(url)) return;
+    // No browser is set up: the manual in a window of our own, at the same place.
+    if (!manual_) manual_ = std::make_unique<ManualWindow>();
+    manual_->ShowPage(url);
 }
 
 } // namespace polytint

@@ -1,9 +1,13 @@
 #pragma once
 // Everything the window and the options dialog ask of the user or of the desktop goes through one
 // interface, so tests can answer message boxes, file dialogs and colour pickers without a person.
+#include "manual_window.hpp"
+
 #include <QColor>
 #include <QString>
-
+#include <QUrl>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -13,7 +17,7 @@ namespace polytint {
 enum class Answer { Ok, Cancel, Yes, No };
 
 class UserInteraction {
-public:
+  public:
     virtual ~UserInteraction() = default;
 
     // Modal message boxes with an OK button; a help topic above 0 adds a Help button.
@@ -38,14 +42,20 @@ public:
     // The colour picker, opened with `initial`; nothing when cancelled.
     virtual std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) = 0;
 
-    // Opens a help topic (0: the contents) in the user's browser.
+    // Opens a help topic (0: the contents) in the user's browser, or in a window of the program's own
+    // where no browser can be started.
     virtual void OpenHelp(int topic) = 0;
 };
 
 // The real thing: Qt message boxes, file dialogs and colour picker, help in the desktop's browser.
 class DesktopInteraction : public UserInteraction {
-public:
-    explicit DesktopInteraction(QString help_file) : help_file_(std::move(help_file)) {}
+  public:
+    // Starts the desktop's browser on a URL; false when there is none.
+    using UrlOpener = std::function<bool(const QUrl&)>;
+
+    // `open_url` defaults to the desktop's own service.
+    explicit DesktopInteraction(QString help_file, UrlOpener open_url = {});
+    ~DesktopInteraction() override;
 
     void ShowError(QWidget* parent, const QString& text, int help_topic = 0) override;
     void ShowInformation(QWidget* parent, const QString& text) override;
@@ -53,18 +63,23 @@ public:
     Answer AskOkCancel(QWidget* parent, const QString& text, int help_topic) override;
     Answer AskYesNo(QWidget* parent, const QString& text) override;
     bool ReportUnexpectedError(const QString& text) override;
-    std::optional<QString> PromptForOpenFile(QWidget* parent, const QString& initial_name, const QString& folder,
-                                             const QString& filter, const QString& title) override;
-    std::optional<QString> PromptForSaveFile(QWidget* parent, const QString& initial_name, bool overwrite_prompt,
+    std::optional<QString> PromptForOpenFile(QWidget* parent, const QString& initial_name,
                                              const QString& folder, const QString& filter,
                                              const QString& title) override;
+    std::optional<QString> PromptForSaveFile(QWidget* parent, const QString& initial_name,
+                                             bool overwrite_prompt, const QString& folder,
+                                             const QString& filter, const QString& title) override;
     std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) override;
     void OpenHelp(int topic) override;
 
     const QString& HelpFile() const { return help_file_; }
+    // The window showing the manual when no browser could be started; null until then.
+    [[nodiscard]] ManualWindow* Manual() const { return manual_.get(); }
 
-private:
+  private:
     QString help_file_;
+    UrlOpener open_url_;
+    std::unique_ptr<ManualWindow> manual_;
 };
 
 // "Map files (*.mif)|*.MIF" as a Qt file dialog filter: "Map files (*.mif *.MIF)". Both letter
