@@ -195,10 +195,11 @@ void DrawMap(RecordingCanvas& canvas, tmap& map, const LiveOptions& o, const Ren
                 if (any_label &&
                     (k == 1 || std::fabs(poly.PolArea) > o.LabelSubRegionPercent * region.RegArea / 100)) {
                     std::u16string text;
+                    std::string storage;
                     if (map.HasScores && o.ShowScores)
                         text = Ascii16(FormatScore(region.RawScore, o.ScoreNDec));
                     else if (o.ShowNames)
-                        text = DisplayUtf16(region.regname);
+                        text = DisplayUtf16(ShownName(region.regname, storage));
                     else if (o.NumberRegions)
                         text = Ascii16(std::to_string(r));
                     const TextMetrics extent = canvas.TextExtent(text);

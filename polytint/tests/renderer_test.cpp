@@ -302,6 +302,17 @@ TEST(Drawing, TheKeyMovesOnlyWhenItWouldLeaveThePicture) {
     EXPECT_GE(boxes[0].y1, 0);
 }
 
+TEST(Drawing, QuotedNamesAreLabelledWithoutTheirQuotes) {
+    Fixture f;
+    f.Set("ShowNames", "True");
+    tmap map = Row({0, 0});
+    map.HasScores = false;
+    map.region(1).regname = "\"Canada\"";
+    map.region(2).regname = "\"Name\",\"Code\"";
+    EXPECT_EQ(Texts(f.Draw(map)), (std::vector<std::string>{"Canada", "\"Name\",\"Code\""}));
+    EXPECT_EQ(map.region(1).regname, "\"Canada\""); // the name itself is kept for writing back
+}
+
 TEST(Drawing, SubPolygonsLabelledByShareOfArea) {
     for (const auto& [second_area, labels] : {std::pair{0.4, 2}, std::pair{0.2, 1}}) {
         Fixture f;
