@@ -10,8 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev python3 python3-numpy
   # Polytint
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libuemf-dev fonts-liberation2 libgl-dev
-  # Polytint tests: independent EMF reader, SVG rasteriser, a real X server
-  emf2svg librsvg2-bin xvfb xauth
+  # Polytint tests: independent EMF reader, SVG rasteriser, a real X server and a small window manager
+  emf2svg librsvg2-bin xvfb xauth openbox
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -1,11 +1,20 @@
 // Under a real X server: the window with the sample map loaded and shaded, grabbed to a PNG in the
-// build folder; the picture must show the map, not a blank window.
+// build folder; the picture must show the map, not a blank window. Then a file dialog is opened, a
+// name typed until its completion pop-up shows, and the dialog closed with Enter: no pop-up may stay
+// on the screen. When a window manager (openbox) is installed, all of it runs under that manager.
 #include "window_test_support.hpp"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProcess>
 #include <QScreen>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -22,6 +31,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "not on an X server (platform %s)\n", qPrintable(QGuiApplication::platformName()));
         return 77;
     }
+    // A window manager maps windows and pop-ups differently from a bare X server.
+    QProcess window_manager;
+    const QString openbox = QStandardPaths::findExecutable("openbox");
+    if (!openbox.isEmpty()) {
+        window_manager.start(openbox, {"--sm-disable"});
+        if (!window_manager.waitForStarted()) return 1;
+        QTest::qWait(500);
+    }
+    std::printf("window manager: %s\n", openbox.isEmpty() ? "none" : "openbox");
+    struct StopManager {
+        QProcess& process;
+        ~StopManager() {
+            process.terminate();
+            process.waitForFinished(2000);
+        }
+    } stop_manager{window_manager};
+
     WindowHarness h;
     h.Start();
     ViewForm& w = h.window();
@@ -45,6 +71,35 @@ int main(int argc, char** argv) {
     if (colours.size() < 20) {
         std::fprintf(stderr, "the window looks blank\n");
         return 1;
+    }
+
+    // The file dialog as the map command shows it; a name is typed until the completion pop-up shows.
+    DesktopInteraction desktop(QString::fromStdString(""), [](const QUrl&) { return true; });
+    bool popup_seen = false;
+    QTimer::singleShot(300, [&popup_seen] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"); name && name->completer()) {
+            QTest::keyClicks(name, "ma");
+            QCompleter* completer = name->completer();
+            popup_seen = QTest::qWaitFor([completer] {
+                completer->complete();
+                return completer->popup()->isVisible();
+            });
+            name->setText("map.MIF"); // a file that exists: Enter then closes the dialog
+            QTest::keyClick(name, Qt::Key_Return);
+            QTest::qWait(100);
+        }
+        if (dialog->isVisible()) static_cast<QDialog*>(dialog)->reject();
+    });
+    (void)desktop.PromptForOpenFile(&w, "", h.folder().Path(""), "Map files (*.mif)|*.MIF", " Choose Map file");
+    QTest::qWait(300);
+    std::printf("completion pop-up %s\n", popup_seen ? "shown" : "not shown");
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->windowType() == Qt::Popup) {
+            std::fprintf(stderr, "a pop-up is left on the screen after the file dialog closed\n");
+            return 1;
+        }
     }
     return 0;
 }
