@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 using namespace polytint;
 using namespace polytint::testing;
@@ -57,16 +58,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "map or scores not loaded: %s\n", qPrintable(h.user().errors.join(" / ")));
         return 1;
     }
-    QTest::qWait(600); // two timer ticks: the picture is painted and on screen
-    const QImage shot = w.screen()->grabWindow(w.winId()).toImage();
+    // A map shaded by scores has many colours; a blank or single-colour window has few. The picture
+    // reaches the screen after the timer's paint and, under a window manager, after the window is
+    // mapped: grab until it shows, for at most half a minute on a busy machine.
+    QImage shot;
+    QSet<QRgb> colours;
+    (void)QTest::qWaitFor(
+        [&] {
+            shot = w.screen()->grabWindow(w.winId()).toImage();
+            colours.clear();
+            for (int y = 0; y < shot.height(); y += 2)
+                for (int x = 0; x < shot.width(); x += 2) colours.insert(shot.pixel(x, y));
+            return colours.size() >= 20;
+        },
+        30000);
     if (shot.isNull() || !shot.save(QString::fromLocal8Bit(argv[3]))) {
         std::fprintf(stderr, "could not grab or save the window\n");
         return 1;
     }
-    // A map shaded by scores has many colours; a blank or single-colour window has few.
-    QSet<QRgb> colours;
-    for (int y = 0; y < shot.height(); y += 2)
-        for (int x = 0; x < shot.width(); x += 2) colours.insert(shot.pixel(x, y));
     std::printf("%dx%d window, %lld colours\n", shot.width(), shot.height(), static_cast<long long>(colours.size()));
     if (colours.size() < 20) {
         std::fprintf(stderr, "the window looks blank\n");
@@ -76,9 +85,13 @@ int main(int argc, char** argv) {
     // The file dialog as the map command shows it; a name is typed until the completion pop-up shows.
     DesktopInteraction desktop(QString::fromStdString(""), [](const QUrl&) { return true; });
     bool popup_seen = false;
-    QTimer::singleShot(300, [&popup_seen] {
+    // Acts on the dialog once it is shown (a busy machine may take a while), then closes it.
+    std::function<void(int)> answer = [&popup_seen, &answer](int tries_left) {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
+        if (!dialog) {
+            if (tries_left > 0) QTimer::singleShot(50, [&answer, tries_left] { answer(tries_left - 1); });
+            return;
+        }
         if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"); name && name->completer()) {
             QTest::keyClicks(name, "ma");
             QCompleter* completer = name->completer();
@@ -91,7 +104,8 @@ int main(int argc, char** argv) {
             QTest::qWait(100);
         }
         if (dialog->isVisible()) static_cast<QDialog*>(dialog)->reject();
-    });
+    };
+    QTimer::singleShot(50, [&answer] { answer(1200); });
     (void)desktop.PromptForOpenFile(&w, "", h.folder().Path(""), "Map files (*.mif)|*.MIF", " Choose Map file");
     QTest::qWait(300);
     std::printf("completion pop-up %s\n", popup_seen ? "shown" : "not shown");
