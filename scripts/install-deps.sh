@@ -12,8 +12,8 @@ packages=(
   pybind11-dev python3-dev python3-pytest python3-xarray
   # Polytint
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libuemf-dev fonts-liberation2 libgl-dev libgdal-dev
-  # Polytint tests: independent EMF reader, SVG rasteriser, a real X server
-  emf2svg librsvg2-bin xvfb xauth
+  # Polytint tests: independent EMF reader, SVG rasteriser, a real X server and a small window manager
+  emf2svg librsvg2-bin xvfb xauth openbox
   # Debian package (cpack -G DEB with dpkg-shlibdeps) and its test; manual pages shown with man -l
   dpkg-dev desktop-file-utils man-db
   # hartool: the netCDF C library; ncdump and Python's netCDF4 and xarray read its files in the tests

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
@@ -56,6 +57,17 @@ QFont DialogFont() {
 QColor ToQColor(TColor c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
 } // namespace
+
+QString IntegerCaption(const TEMFOption& option) {
+    QString caption = FromBytes(option.OptDesc);
+    // The first "(low..high" of the description names the range; the box accepts IntMin..IntMax.
+    static const QRegularExpression range(R"(\(\s*([-+]?\d+)\s*\.\.\s*([-+]?\d+))");
+    const QRegularExpressionMatch match = range.match(caption);
+    if (!match.hasMatch()) return caption;
+    caption.replace(match.capturedStart(2), match.capturedLength(2), QString::number(option.IntMax));
+    caption.replace(match.capturedStart(1), match.capturedLength(1), QString::number(option.IntMin));
+    return caption;
+}
 
 TColor ToGrey(TColor colour) {
     const int g = RoundEven((RedOf(colour) + GreenOf(colour) + BlueOf(colour)) / 3.0);
@@ -114,7 +126,8 @@ void OptionsDialog::BuildRows() {
         switch (option.OptType) {
         case TOptType::rxBool: {
             auto* box = new QCheckBox(desc, rows);
-            box->setGeometry(kMargin, top, 30 * kFh, kRowHeight);
+            // The style's check square may be taller than a text row; a shorter box cuts it off.
+            box->setGeometry(kMargin, top, 30 * kFh, std::max(kRowHeight, box->sizeHint().height()));
             connect(box, &QCheckBox::clicked, this, [this, i] { CheckBox1Click(i); });
             first = box;
             break;
@@ -145,7 +158,7 @@ void OptionsDialog::BuildRows() {
         client_width = std::max(client_width, first->geometry().right() + 1 + kMargin);
         if (option.OptType != TOptType::rxBool) {
             if (label_left == 0) label_left = first->geometry().right() + 1 + 5;
-            auto* label = new QLabel(desc, rows);
+            auto* label = new QLabel(option.OptType == TOptType::rxInt ? IntegerCaption(option) : desc, rows);
             // The descriptions are long and fonts differ between systems: a label is never cut short.
             const int label_width = std::max(kLabelWidth, label->sizeHint().width());
             label->setGeometry(label_left, top, label_width, label_height);

@@ -37,6 +37,11 @@ private:
 // g = round((red + green + blue) / 3), ties to even, in all three components.
 TColor ToGrey(TColor colour);
 
+// The label of an integer row: the option's description, with the range it names ("Font Size (4..10)")
+// replaced by the range the box accepts ("Font Size (1..20)"), so label and check agree. Messages
+// keep the description as it is.
+QString IntegerCaption(const TEMFOption& option);
+
 class OptionsDialog : public QDialog {
     Q_OBJECT
 public:

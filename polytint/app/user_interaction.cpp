@@ -3,16 +3,20 @@
 #include "help_manual.hpp"
 #include "working_folders.hpp"
 
+#include <QAbstractItemView>
 #include <QColorDialog>
+#include <QCompleter>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTreeView>
 #include <QUrl>
 
 namespace polytint {
@@ -47,12 +51,30 @@ std::optional<QString> CheckChosen(QWidget* parent, const QString& chosen, UserI
 
 void PrepareFileDialog(QFileDialog& dialog, const QString& initial_name, const QString& folder,
                        const QString& filter, const QString& title) {
-    dialog.setWindowTitle(title);
+    // Captions such as " Save Map" carry a leading space that lined them up in an old title bar; shown
+    // as they are they look indented.
+    dialog.setWindowTitle(title.trimmed());
     dialog.setNameFilter(QtFilter(filter));
     dialog.setDirectory(folder);
     dialog.selectFile(QFileInfo(initial_name).fileName());
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setSizeGripEnabled(true);
+    // In the detail view the name takes the room left over, and the size, type and date columns are
+    // as wide as their texts instead of being cut off.
+    if (auto* view = dialog.findChild<QTreeView*>("treeView")) {
+        QHeaderView* header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+}
+
+// The name completion's pop-up belongs to the dialog's name box; when Enter closes the dialog while
+// the pop-up shows, the pop-up would stay on screen over the window and swallow the next click.
+void HideCompletionPopups(QFileDialog& dialog) {
+    for (QCompleter* completer : dialog.findChildren<QCompleter*>())
+        if (QAbstractItemView* popup = completer->popup(); popup && popup->isVisible()) popup->hide();
 }
 
 } // namespace
@@ -82,6 +104,13 @@ QString QtFilter(const QString& filter) {
     }
     return filters.join(";;");
 }
+
+DesktopInteraction::DesktopInteraction(QString help_file, UrlOpener open_url)
+    : help_file_(std::move(help_file)), open_url_(std::move(open_url)) {
+    if (!open_url_) open_url_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+DesktopInteraction::~DesktopInteraction() = default;
 
 void DesktopInteraction::ShowError(QWidget* parent, const QString& text, int help_topic) {
     QMessageBox box(QMessageBox::Critical, AppTitle(), text, QMessageBox::Ok, parent);
@@ -124,7 +153,9 @@ std::optional<QString> DesktopInteraction::PromptForOpenFile(QWidget* parent, co
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     PrepareFileDialog(*dialog, initial_name, folder, filter, title);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
+    const int result = dialog->exec();
+    HideCompletionPopups(*dialog);
+    if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
     return CheckChosen(parent, dialog->selectedFiles().front(), *this);
 }
 
@@ -138,7 +169,9 @@ std::optional<QString> DesktopInteraction::PromptForSaveFile(QWidget* parent, co
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setOption(QFileDialog::DontConfirmOverwrite, !overwrite_prompt);
     PrepareFileDialog(*dialog, initial_name, folder, filter, title);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
+    const int result = dialog->exec();
+    HideCompletionPopups(*dialog);
+    if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
     return CheckChosen(parent, dialog->selectedFiles().front(), *this);
 }
 
@@ -158,7 +191,10 @@ void DesktopInteraction::OpenHelp(int topic) {
     const auto hash = page.indexOf('#');
     QUrl url = QUrl::fromLocalFile(folder + "/" + (hash >= 0 ? page.left(hash) : page));
     if (hash >= 0) url.setFragment(page.mid(hash + 1));
-    QDesktopServices::openUrl(url);
+    if (open_url_(url)) return;
+    // No browser is set up: the manual in a window of our own, at the same place.
+    if (!manual_) manual_ = std::make_unique<ManualWindow>();
+    manual_->ShowPage(url);
 }
 
 } // namespace polytint

@@ -1,10 +1,15 @@
 #pragma once
 // Everything the window and the options dialog ask of the user or of the desktop goes through one
 // interface, so tests can answer message boxes, file dialogs and colour pickers without a person.
+#include "manual_window.hpp"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -43,14 +48,20 @@ public:
     virtual std::optional<int> ChooseItem(QWidget* parent, const QString& title, const QString& label,
                                           const QStringList& items) = 0;
 
-    // Opens a help topic (0: the contents) in the user's browser.
+    // Opens a help topic (0: the contents) in the user's browser, or in a window of the program's own
+    // where no browser can be started.
     virtual void OpenHelp(int topic) = 0;
 };
 
 // The real thing: Qt message boxes, file dialogs and colour picker, help in the desktop's browser.
 class DesktopInteraction : public UserInteraction {
 public:
-    explicit DesktopInteraction(QString help_file) : help_file_(std::move(help_file)) {}
+    // Starts the desktop's browser on a URL; false when there is none.
+    using UrlOpener = std::function<bool(const QUrl&)>;
+
+    // `open_url` defaults to the desktop's own service.
+    explicit DesktopInteraction(QString help_file, UrlOpener open_url = {});
+    ~DesktopInteraction() override;
 
     void ShowError(QWidget* parent, const QString& text, int help_topic = 0) override;
     void ShowInformation(QWidget* parent, const QString& text) override;
@@ -69,9 +80,13 @@ public:
     void OpenHelp(int topic) override;
 
     const QString& HelpFile() const { return help_file_; }
+    // The window showing the manual when no browser could be started; null until then.
+    [[nodiscard]] ManualWindow* Manual() const { return manual_.get(); }
 
 private:
     QString help_file_;
+    UrlOpener open_url_;
+    std::unique_ptr<ManualWindow> manual_;
 };
 
 // "Map files (*.mif)|*.MIF" as a Qt file dialog filter: "Map files (*.mif *.MIF)". Both letter

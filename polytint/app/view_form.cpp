@@ -294,8 +294,9 @@ void ViewForm::Image1MouseDown(int x, int y, Qt::MouseButton button) {
         ClickedReg = r;
         ClickedPol = p;
         const tregion& region = doc_.AMap.region(r);
+        std::string storage;
         text += "Region " + QString::number(r) + " [polygon " + QString::number(p) + " of " +
-                QString::number(region.numpoly()) + "]: " + QString::fromStdString(DisplayUtf8(region.regname));
+                QString::number(region.numpoly()) + "]: " + QString::fromStdString(DisplayUtf8(ShownName(region.regname, storage)));
         if (doc_.AMap.HasScores) text += "  " + QString::fromStdString(FormatFixed(region.RawScore, 4));
     }
     if (ClickedReg > 0) DidClick = true;

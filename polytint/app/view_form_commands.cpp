@@ -5,6 +5,7 @@
 #include "help_manual.hpp"
 #include "map_widgets.hpp"
 #include "options_dialog.hpp"
+#include "picture_painter.hpp"
 #include "picture_output.hpp"
 #include "text_encoding.hpp"
 #include "user_interaction.hpp"
@@ -230,7 +231,7 @@ void ViewForm::Export1Click() {
 }
 
 void ViewForm::CopyEMF1Click() {
-    if (doc_.MapLoaded) PutMetafileOnClipboard(EmfFileBytes(doc_.MF));
+    if (doc_.MapLoaded) PutMetafileOnClipboard(EmfFileBytes(doc_.MF), RenderPictureImage(doc_.MF));
 }
 
 void ViewForm::SaveEMF1Click() {

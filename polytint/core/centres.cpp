@@ -33,16 +33,7 @@ std::int64_t CountLineFeeds(const std::string& file_name) {
     return std::count(text.begin(), text.end(), '\n');
 }
 
-bool ReadCentres(const std::string& map_file_name, tmap& map, std::string& message) {
-    const std::string name = CentreFileName(map_file_name);
-    if (CountLineFeeds(name) != map.numregion()) {
-        if (!WriteCentres(map_file_name, map, message)) return false;
-    }
-    std::string text;
-    if (!ReadWholeFile(name, text)) {
-        message = "Cannot open file " + name;
-        return false;
-    }
+void ReadCentreText(std::string_view text, const std::string& file_name, tmap& map) {
     std::size_t pos = 0;
     const std::size_t n = text.size();
     auto read_number = [&](double& value) {
@@ -53,7 +44,7 @@ bool ReadCentres(const std::string& map_file_name, tmap& map, std::string& messa
         const std::size_t start = pos;
         while (pos < n && pos - start < 64 && static_cast<unsigned char>(text[pos]) > 32)
             ++pos;
-        return ParseRealLiteral(std::string_view(text).substr(start, pos - start), '.', value);
+        return ParseRealLiteral(text.substr(start, pos - start), '.', value);
     };
     auto skip_line = [&] {
         while (pos < n && text[pos] != '\n' && text[pos] != '\r')
@@ -69,10 +60,23 @@ bool ReadCentres(const std::string& map_file_name, tmap& map, std::string& messa
         }
         double x = 0, y = 0;
         if (!read_number(x) || !read_number(y))
-            FatalError("Error reading line " + std::to_string(i) + " of file " + name);
+            FatalError("Error reading line " + std::to_string(i) + " of file " + file_name);
         region.polys[0].showcentroid = {x, y};
         skip_line();
     }
+}
+
+bool ReadCentres(const std::string& map_file_name, tmap& map, std::string& message) {
+    const std::string name = CentreFileName(map_file_name);
+    if (CountLineFeeds(name) != map.numregion()) {
+        if (!WriteCentres(map_file_name, map, message)) return false;
+    }
+    std::string text;
+    if (!ReadWholeFile(name, text)) {
+        message = "Cannot open file " + name;
+        return false;
+    }
+    ReadCentreText(text, name, map);
     message.clear();
     return true;
 }

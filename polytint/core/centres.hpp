@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace polytint {
 
@@ -17,6 +18,11 @@ namespace polytint {
 // WriteCentres) only when that rewrite fails. An unreadable number is a FatalError
 // "Error reading line I of file NAME".
 [[nodiscard]] bool ReadCentres(const std::string& map_file_name, tmap& map, std::string& message);
+
+// Reads the label points from the text of a CTR file named `file_name`, one line per region; a region
+// without polygons skips its line, and numbers missing at the end read as 0. An unreadable number is a
+// FatalError "Error reading line I of file NAME".
+void ReadCentreText(std::string_view text, const std::string& file_name, tmap& map);
 
 // Number of line-feed characters in the file, or -1 when it cannot be read.
 std::int64_t CountLineFeeds(const std::string& file_name);

@@ -7,19 +7,12 @@
 
 namespace polytint {
 
-bool LoadMapIntoDocument(MapDocument& document, const std::string& map_file_name, std::ostream* console,
-                         std::string& message) {
-    const bool through_gdal = IsGdalMapFileName(map_file_name);
-    for (const char* extension : {".MID", ".MIF"}) {
-        if (through_gdal) break;
-        const std::string name = ResolveFileNameCase(ChangeFileExt(map_file_name, extension));
-        if (!FileExists(name)) {
-            // A missing Shapefile is reported as itself, not as the MIF pair it is not.
-            message = "Cannot locate file\r\n" +
-                      (IsGdalMapExtension(map_file_name) ? ResolveFileNameCase(map_file_name) : name);
-            return false;
-        }
-    }
+namespace {
+
+// The steps after the files were found. The options are reset and read before the map itself, so a
+// failed map leaves its OPT file written.
+bool LoadFoundMap(MapDocument& document, const std::string& map_file_name, bool through_gdal,
+                  std::ostream* console, std::string& message) {
     document.options.RegisterDefaultOptions();
     if (FileExists(OptFileName(map_file_name))) {
         if (!ReadOptFile(map_file_name, document.options, console, message)) return false;
@@ -43,6 +36,38 @@ bool LoadMapIntoDocument(MapDocument& document, const std::string& map_file_name
     document.KeyedByField = through_gdal && !document.fields.key_field.empty();
     message.clear();
     return true;
+}
+
+} // namespace
+
+bool LoadMapIntoDocument(MapDocument& document, const std::string& map_file_name, std::ostream* console,
+                         std::string& message) {
+    const bool through_gdal = IsGdalMapFileName(map_file_name);
+    if (!through_gdal) {
+        for (const char* extension : {".MID", ".MIF"}) {
+            const std::string name = ResolveFileNameCase(ChangeFileExt(map_file_name, extension));
+            if (!FileExists(name)) {
+                // A missing Shapefile is reported as itself, not as the MIF pair it is not.
+                message = "Cannot locate file\r\n" +
+                          (IsGdalMapExtension(map_file_name) ? ResolveFileNameCase(map_file_name) : name);
+                return false;
+            }
+        }
+        // A file that holds no map at all gets no OPT or CTR file beside it.
+        if (!CheckIsMapFile(ResolveFileNameCase(ChangeFileExt(map_file_name, ".MIF")), message)) return false;
+    }
+    // The map that stays when this one fails keeps its own options (a later save of them must not
+    // write another map's defaults over its OPT file).
+    EmfOptions previous = document.options;
+    bool loaded = false;
+    try {
+        loaded = LoadFoundMap(document, map_file_name, through_gdal, console, message);
+    } catch (...) {
+        document.options = std::move(previous);
+        throw;
+    }
+    if (!loaded) document.options = std::move(previous);
+    return loaded;
 }
 
 bool LoadScoresIntoDocument(MapDocument& document, const std::string& file_name, std::string& message) {

@@ -30,15 +30,18 @@ struct MapDocument {
 };
 
 // The load steps of one map:
-// 1. both NAME.MID and NAME.MIF must exist, else "Cannot locate file\r\nNAME" (nothing changes); a
-//    file GDAL reads (IsGdalMapFileName) is read through GDAL instead, with `fields`;
+// 1. both NAME.MID and NAME.MIF must exist, else "Cannot locate file\r\nNAME" (nothing changes);
+//    NAME.MIF must hold a Region object, else "Not a map file (no Region object)\r\nNAME" (nothing
+//    changes, nothing is written); a file GDAL reads (IsGdalMapFileName) is read through GDAL instead,
+//    with `fields`;
 // 2-4. options reset to defaults, NAME.OPT read if present (its "Ignored ..." lines go to `console`
 //      when given), NAME.OPT written;
 // 5. the pair read and prepared into a new map (its message on failure; the document keeps its map);
 // 6. NAME.CTR read, or written from the computed centres;
 // 7. the new map replaces the document's map; MapLoaded, MapFileName set.
 // Returns false with `message` set when the map was not loaded. Throws FatalErrorException for an
-// unreadable CTR file, leaving the document's map unchanged.
+// unreadable CTR file, leaving the document's map unchanged. A map that was not loaded leaves the
+// document's options as they were (its own OPT file may have been written already).
 [[nodiscard]] bool LoadMapIntoDocument(MapDocument& document, const std::string& map_file_name,
                                        std::ostream* console, std::string& message);
 

@@ -24,6 +24,13 @@ namespace polytint {
 [[nodiscard]] bool ReadMifText(std::string_view bytes, const std::string& mif_file_name, tmap& map,
                                std::string& message);
 
+// True when the MIF text holds a Region object with at least one polygon: without one the file is no
+// map, whatever its MID file says.
+bool HasRegionObject(std::string_view mif_bytes);
+// The same for a MIF file: false with "Not a map file (no Region object)\r\nNAME", or with the MIF
+// reader's message when the file cannot be read.
+[[nodiscard]] bool CheckIsMapFile(const std::string& mif_file_name, std::string& message);
+
 // "REGION n" (any case, blanks around) gives n; "NONE" gives 0; anything else is no object line and
 // gives -1.
 bool IsObjectLine(std::string_view line, std::int32_t& polygon_count);

@@ -171,6 +171,30 @@ bool ReadMifFile(const std::string& mif_file_name, tmap& map, std::string& messa
     return ReadMifText(bytes, mif_file_name, map, message);
 }
 
+bool HasRegionObject(std::string_view bytes) {
+    std::string storage;
+    LineReader reader(DecodeTextFile(bytes, storage));
+    while (!reader.AtEnd()) {
+        std::int32_t count = -1;
+        if (IsObjectLine(reader.Next(), count) && count > 0) return true;
+    }
+    return false;
+}
+
+bool CheckIsMapFile(const std::string& mif_file_name, std::string& message) {
+    std::string bytes;
+    if (!ReadWholeFile(mif_file_name, bytes)) {
+        message = "Error reading file " + mif_file_name + " near line 0\r\nwhile expecting to read ";
+        return false;
+    }
+    if (!HasRegionObject(bytes)) {
+        message = "Not a map file (no Region object)\r\n" + mif_file_name;
+        return false;
+    }
+    message.clear();
+    return true;
+}
+
 bool LoadMapFiles(const std::string& map_file_name, tmap& map, std::string& message) {
     const std::string mid = ResolveFileNameCase(ChangeFileExt(map_file_name, ".MID"));
     const std::string mif = ResolveFileNameCase(ChangeFileExt(map_file_name, ".MIF"));

@@ -1,21 +1,25 @@
 #include "picture.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace polytint {
 
+std::int32_t SaturateToInt32(std::int64_t value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
 std::int32_t FontPixelHeight(std::int32_t point_size) {
-    return static_cast<std::int32_t>(std::lround(point_size * 96.0 / 72.0));
+    return SaturateToInt32(std::llround(point_size * 96.0 / 72.0));
 }
 
 TextMetrics ApproximateTextMeasurer::Measure(const FontOp& font, std::u16string_view text) {
-    const std::int32_t px = FontPixelHeight(font.point_size);
+    const std::int64_t px = FontPixelHeight(font.point_size);
     TextMetrics m;
-    const std::int32_t advance =
-        std::max<std::int32_t>(1, static_cast<std::int32_t>(px * (font.bold ? 6 : 5) / 9));
+    const std::int32_t advance = SaturateToInt32(std::max<std::int64_t>(1, px * (font.bold ? 6 : 5) / 9));
     m.advances.assign(text.size(), advance);
-    m.cx = advance * static_cast<std::int32_t>(text.size());
-    m.cy = static_cast<std::int32_t>(std::lround(px * 1.15));
+    m.cx = SaturateToInt32(std::int64_t{advance} * static_cast<std::int64_t>(text.size()));
+    m.cy = SaturateToInt32(std::llround(static_cast<double>(px) * 1.15));
     return m;
 }
 

@@ -82,6 +82,9 @@ class ApproximateTextMeasurer final : public TextMeasurer {
     TextMetrics Measure(const FontOp& font, std::u16string_view text) override;
 };
 
+// The value, or the nearer end of the 32-bit range.
+std::int32_t SaturateToInt32(std::int64_t value);
+
 // Pixel height of a font of `point_size` points at 96 dots per inch (8 pt -> 11).
 std::int32_t FontPixelHeight(std::int32_t point_size);
 

@@ -4,6 +4,7 @@
 #include "text_encoding.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -14,6 +15,23 @@ constexpr TColor kWhite = 0xFFFFFF;
 constexpr TColor kBlack = 0x000000;
 constexpr TColor kRed = 0x0000FF;
 constexpr TColor kBlue = 0xFF0000;
+
+// The options as drawn. An OPT file may hold any 32-bit value (its values are not tested against the
+// options' ranges); beyond these limits, far outside every range the options offer, a value is
+// clamped, so fonts and pens stay drawable and picture coordinates computed from them stay small.
+constexpr std::int32_t kMaxFontSize = 1000;
+constexpr std::int32_t kMaxPenWidth = 1000;
+
+LiveOptions DrawableOptions(const LiveOptions& options) {
+    LiveOptions o = options;
+    o.FontSize = std::clamp(o.FontSize, 1, kMaxFontSize);
+    o.LineWidth = std::clamp(o.LineWidth, -kMaxPenWidth, kMaxPenWidth);
+    o.RegLineWidth = std::clamp(o.RegLineWidth, -kMaxPenWidth, kMaxPenWidth);
+    return o;
+}
+
+// Picture coordinates are computed in 64 bits from 32-bit parts and stored saturated.
+using Coordinate = std::int64_t;
 
 // A map that is a line or a point has no extent in one direction; every point then sits at u = 0 or
 // v = 0 instead of dividing by zero.
@@ -61,11 +79,13 @@ std::u16string Ascii16(const std::string& text) {
     return std::u16string(text.begin(), text.end());
 }
 
-void DrawLegend(RecordingCanvas& canvas, const tmap& map, const LiveOptions& o, const RenderState& state) {
-    std::int32_t top = RoundToInt32(o.LegendPos.FromTop / 100.0 * state.ImgH);
-    const std::int32_t left = RoundToInt32(o.LegendPos.FromLeft / 100.0 * state.ImgW);
-    const std::int32_t h = RoundToInt32(o.FontSize * 1.5);
-    const std::int32_t w = RoundToInt32(3.0 * h);
+struct KeyRow {
+    TColor colour = 0;
+    std::u16string text;
+};
+
+std::array<KeyRow, 5> KeyRows(const tmap& map, const LiveOptions& o, const RenderState& state) {
+    std::array<KeyRow, 5> rows;
     const std::int32_t n = map.numregion();
     for (int i = 1; i <= 5; ++i) {
         double value = 0;
@@ -87,11 +107,45 @@ void DrawLegend(RecordingCanvas& canvas, const tmap& map, const LiveOptions& o, 
             if (i == 1 && state.BelowScale) suffix = " or less";
             if (i == 5 && state.AboveScale) suffix = " or more";
         }
-        canvas.SetBrush({colour, true});
-        canvas.Rectangle(left, top, left + w, top + h);
+        rows[static_cast<std::size_t>(i - 1)] = {colour, Ascii16(FormatScore(value, o.ScoreNDec) + suffix)};
+    }
+    return rows;
+}
+
+// The key's top-left corner: where the options put it, moved up and then left just as far as it takes
+// to keep the whole key inside the picture (a key at 80 % of a wide, low picture would otherwise run
+// off its bottom edge). It never moves past the picture's top or left edge.
+void KeepKeyInside(Coordinate& left, Coordinate& top, Coordinate width, Coordinate height,
+                   const RenderState& state) {
+    const Coordinate overflow_y = top + height - state.ImgH;
+    if (overflow_y > 0) top = std::max<Coordinate>(0, top - overflow_y);
+    const Coordinate overflow_x = left + width - state.ImgW;
+    if (overflow_x > 0) left = std::max<Coordinate>(0, left - overflow_x);
+}
+
+void DrawLegend(RecordingCanvas& canvas, const tmap& map, const LiveOptions& o, const RenderState& state) {
+    Coordinate top = RoundToInt32(o.LegendPos.FromTop / 100.0 * state.ImgH);
+    Coordinate left = RoundToInt32(o.LegendPos.FromLeft / 100.0 * state.ImgW);
+    const Coordinate h = RoundToInt32(o.FontSize * 1.5);
+    const Coordinate w = RoundToInt32(3.0 * static_cast<double>(h));
+    const Coordinate step = RoundToInt32(static_cast<double>(h) * 1.5);
+    const std::array<KeyRow, 5> rows = KeyRows(map, o, state);
+
+    Coordinate text_width = 0, row_height = h;
+    for (const KeyRow& row : rows) {
+        const TextMetrics extent = canvas.TextExtent(row.text);
+        text_width = std::max<Coordinate>(text_width, extent.cx);
+        row_height = std::max<Coordinate>(row_height, extent.cy);
+    }
+    KeepKeyInside(left, top, w + o.FontSize + text_width, 4 * step + row_height, state);
+
+    for (const KeyRow& row : rows) {
+        canvas.SetBrush({row.colour, true});
+        canvas.Rectangle(SaturateToInt32(left), SaturateToInt32(top), SaturateToInt32(left + w),
+                         SaturateToInt32(top + h));
         canvas.SetBrush({kWhite, false});
-        canvas.TextOut(left + w + o.FontSize, top, Ascii16(FormatScore(value, o.ScoreNDec) + suffix));
-        top += RoundToInt32(h * 1.5);
+        canvas.TextOut(SaturateToInt32(left + w + o.FontSize), SaturateToInt32(top), row.text);
+        top += step;
     }
 }
 
@@ -129,7 +183,9 @@ void DrawMap(RecordingCanvas& canvas, tmap& map, const LiveOptions& o, const Ren
                 const DevicePoint c = MapToDeviceRounded(poly.showcentroid, map, o, state);
                 auto dot = [&](DevicePoint at, TColor colour) {
                     canvas.SetBrush({colour, true});
-                    canvas.Ellipse(at.x - 3, at.y - 3, at.x + 3, at.y + 3);
+                    canvas.Ellipse(
+                        SaturateToInt32(Coordinate{at.x} - 3), SaturateToInt32(Coordinate{at.y} - 3),
+                        SaturateToInt32(Coordinate{at.x} + 3), SaturateToInt32(Coordinate{at.y} + 3));
                 };
                 if (o.DotCentroids) dot(c, kRed);
                 if (o.DotCentroids1 && k == 1) dot(c, kBlue);
@@ -139,15 +195,17 @@ void DrawMap(RecordingCanvas& canvas, tmap& map, const LiveOptions& o, const Ren
                 if (any_label &&
                     (k == 1 || std::fabs(poly.PolArea) > o.LabelSubRegionPercent * region.RegArea / 100)) {
                     std::u16string text;
+                    std::string storage;
                     if (map.HasScores && o.ShowScores)
                         text = Ascii16(FormatScore(region.RawScore, o.ScoreNDec));
                     else if (o.ShowNames)
-                        text = DisplayUtf16(region.regname);
+                        text = DisplayUtf16(ShownName(region.regname, storage));
                     else if (o.NumberRegions)
                         text = Ascii16(std::to_string(r));
                     const TextMetrics extent = canvas.TextExtent(text);
                     canvas.SetBrush({kWhite, o.NumberRegionPatch});
-                    canvas.TextOut(c.x - extent.cx / 2, c.y - extent.cy / 2, text);
+                    canvas.TextOut(SaturateToInt32(Coordinate{c.x} - extent.cx / 2),
+                                   SaturateToInt32(Coordinate{c.y} - extent.cy / 2), text);
                 }
             }
         }
@@ -160,8 +218,11 @@ void DrawMap(RecordingCanvas& canvas, tmap& map, const LiveOptions& o, const Ren
         const std::u16string title = DisplayUtf16(o.Title);
         const TextMetrics extent = canvas.TextExtent(title);
         canvas.SetFont({"Arial", o.FontSize * 4 / 3, true});
-        canvas.TextOut(RoundToInt32(o.TitlePos.FromLeft / 100.0 * state.ImgW) - extent.cx / 2,
-                       RoundToInt32(o.TitlePos.FromTop / 100.0 * state.ImgH) - extent.cy / 2, title);
+        canvas.TextOut(SaturateToInt32(Coordinate{RoundToInt32(o.TitlePos.FromLeft / 100.0 * state.ImgW)} -
+                                       extent.cx / 2),
+                       SaturateToInt32(Coordinate{RoundToInt32(o.TitlePos.FromTop / 100.0 * state.ImgH)} -
+                                       extent.cy / 2),
+                       title);
     }
 }
 
@@ -292,7 +353,8 @@ void ComputeMapScale(const tmap& map, const LiveOptions& o, RenderState& state) 
     state.ImgH = static_cast<std::int32_t>(std::clamp<std::int64_t>(h, INT32_MIN, INT32_MAX));
 }
 
-Picture MakeMapMetafile(tmap& map, const LiveOptions& options, RenderState& state, TextMeasurer& measurer) {
+Picture MakeMapMetafile(tmap& map, const LiveOptions& live, RenderState& state, TextMeasurer& measurer) {
+    const LiveOptions options = DrawableOptions(live);
     ColourRegions(map, options, state);
     ComputeMapExtent(map);
     ComputeMapScale(map, options, state);

@@ -1,12 +1,11 @@
 #include "scores.hpp"
 
+#include "file_names.hpp"
 #include "number_format.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <numeric>
 
 namespace polytint {
@@ -48,12 +47,12 @@ bool ReadScoresFile(const std::string& file_name, tmap& map, std::string& messag
         message = "Blank File Name[TxtOpen]";
         return false;
     }
-    std::ifstream in(file_name, std::ios::binary);
-    if (!in) {
+    // A folder, or a file that fails while being read, is as unreadable as one that cannot be opened.
+    std::string text;
+    if (!ReadWholeFile(file_name, text)) {
         message = "Cannot open file " + file_name + "[TxtOpen]";
         return false;
     }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     return ReadScoresText(text, file_name, map, message);
 }
 

@@ -156,4 +156,20 @@ std::string_view DecodeTextFile(std::string_view bytes, std::string& storage) {
     return storage;
 }
 
+std::string_view ShownName(std::string_view regname, std::string& storage) {
+    if (regname.size() < 2 || regname.front() != '"' || regname.back() != '"') return regname;
+    const std::string_view inside = regname.substr(1, regname.size() - 2);
+    storage.clear();
+    for (std::size_t i = 0; i < inside.size(); ++i) {
+        if (inside[i] == '"') {
+            // Inside a quoted field a quote comes doubled; a single one ends the field early, so the
+            // line holds more than one field.
+            if (i + 1 >= inside.size() || inside[i + 1] != '"') return regname;
+            ++i;
+        }
+        storage += inside[i];
+    }
+    return storage;
+}
+
 } // namespace polytint

@@ -21,13 +21,13 @@ TextMetrics QtTextMeasurer::Measure(const FontOp& font, std::u16string_view text
     const QFontMetrics& metrics = *metrics_;
     TextMetrics result;
     result.advances.reserve(text.size());
-    std::int32_t total = 0;
+    std::int64_t total = 0; // a long name in a large font can be wider than 32 bits allow
     for (char16_t unit : text) {
         const std::int32_t advance = metrics.horizontalAdvance(QChar(unit));
         result.advances.push_back(advance);
         total += advance;
     }
-    result.cx = total;
+    result.cx = SaturateToInt32(total);
     result.cy = metrics.height();
     return result;
 }

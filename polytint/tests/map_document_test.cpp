@@ -32,7 +32,7 @@ TEST(MapDocument, LoadingResetsOptionsAndWritesCompanionFiles) {
     EXPECT_GT(document.MF.ops.size(), 3u);
 }
 
-TEST(MapDocument, AFailedLoadKeepsTheMapButNotTheOptions) {
+TEST(MapDocument, AFailedLoadKeepsTheMapAndItsOptions) {
     test::TempFolder folder;
     folder.Write("good.MID", "A\r\n");
     folder.Write("good.MIF", kMif);
@@ -48,17 +48,21 @@ TEST(MapDocument, AFailedLoadKeepsTheMapButNotTheOptions) {
                            " near line 2\r\nwhile expecting to read NumPoint line");
     EXPECT_EQ(document.MapFileName, folder.file("good.MIF"));
     EXPECT_EQ(document.AMap.numregion(), 1);
-    EXPECT_EQ(document.options.live.FontSize, 9); // the new map's options are already in force
+    EXPECT_EQ(document.options.live.FontSize, 6); // the kept map keeps its options
+    EXPECT_NE(folder.Read("bad.OPT").find("FontSize 9  !"),
+              std::string::npos); // the failed map's are written
     EXPECT_FALSE(folder.Exists("bad.CTR"));
 
     EXPECT_FALSE(LoadMapIntoDocument(document, folder.file("none.MIF"), nullptr, message));
     EXPECT_EQ(message, "Cannot locate file\r\n" + folder.file("none.MID"));
-    EXPECT_EQ(document.options.live.FontSize, 9); // nothing happens before both files are found
 
-    folder.Write("good.CTR", "x  1\r\n");
-    EXPECT_THROW((void)LoadMapIntoDocument(document, folder.file("good.MIF"), nullptr, message),
+    folder.Write("bad.CTR", "x  1\r\n");
+    folder.Write("bad.MID", "A\r\n");
+    folder.Write("bad.MIF", kMif);
+    EXPECT_THROW((void)LoadMapIntoDocument(document, folder.file("bad.MIF"), nullptr, message),
                  FatalErrorException);
     EXPECT_EQ(document.MapFileName, folder.file("good.MIF"));
+    EXPECT_EQ(document.options.live.FontSize, 6);
 }
 
 TEST(MapDocument, ScoresNeedAReadableFile) {

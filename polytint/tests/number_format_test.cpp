@@ -117,6 +117,24 @@ TEST(SettingsFile, FilesThatNeverEndAreNotRead) {
     }
 }
 
+TEST(TextEncoding, OneQuotedFieldShowsItsText) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\"Canada\"", "Canada"},
+        {"\"C\xC3\xB4te d'Ivoire\"", "C\xC3\xB4te d'Ivoire"},
+        {"\"\"\"A\"\" B\"", "\"A\" B"}, // doubled quotes inside become one
+        {"\"\"", ""},
+        {"Canada", "Canada"},           // no quotes: as it is
+        {"\"A\",\"B\"", "\"A\",\"B\""}, // two fields: as it is
+        {"\"A\" \"B\"", "\"A\" \"B\""}, // a lone quote inside ends the field early
+        {"\"", "\""},
+        {"\"A", "\"A"},
+    };
+    for (const auto& [line, shown] : cases) {
+        std::string storage;
+        EXPECT_EQ(ShownName(line, storage), shown) << line;
+    }
+}
+
 TEST(TextEncoding, DisplayTextAndFileDecoding) {
     EXPECT_EQ(DisplayUtf8("C\xC3\xB4te"), "C\xC3\xB4te");               // valid UTF-8 stays
     EXPECT_EQ(DisplayUtf8("C\xF4te \x80"), "C\xC3\xB4te \xE2\x82\xAC"); // Windows-1252, euro sign

@@ -224,6 +224,95 @@ TEST(Drawing, OperationsFollowTheOptions) {
     EXPECT_TRUE(title_font->bold);
 }
 
+TEST(Drawing, ExtremeOptionValuesAndLabelPointsStayInRange) {
+    // OPT files may hold any 32-bit value; each row below once overflowed picture coordinates.
+    const std::vector<std::pair<const char*, const char*>> rows = {
+        {"FontSize", "2147483647"},  {"yDistort", "2147483647"},    {"xDistort", "-2147483648"},
+        {"LineWidth", "2147483647"}, {"SpaceAround", "2147483647"}, {"LegendPos", "100 100"},
+    };
+    for (const auto& [key, value] : rows) {
+        Fixture f;
+        f.Set(key, value);
+        f.Set("Title", "Title");
+        f.Set("DotCentroids", "True");
+        tmap map = Row({1, 2, 3});
+        map.region(2).polys[0].showcentroid = {0.5, 1e30}; // a CTR line "0.5 1e30"
+        const Picture picture = f.Draw(map);
+        EXPECT_EQ(Texts(picture).size(), 9u) << key; // 3 labels, 5 key rows, the title
+        for (const auto& op : picture.ops) {
+            if (const auto* font = std::get_if<FontOp>(&op)) {
+                EXPECT_LE(font->point_size, 1333) << key;
+            }
+        }
+    }
+    // Inside the drawable limits a file's value is drawn as given, range or not.
+    Fixture f;
+    f.Set("FontSize", "25");
+    tmap map = Row({1});
+    const Picture picture = f.Draw(map);
+    const auto font = std::find_if(picture.ops.begin(), picture.ops.end(),
+                                   [](const PictureOp& op) { return std::holds_alternative<FontOp>(op); });
+    ASSERT_NE(font, picture.ops.end());
+    EXPECT_EQ(std::get<FontOp>(*font).point_size, 25);
+}
+
+TEST(Drawing, TheKeyMovesOnlyWhenItWouldLeaveThePicture) {
+    auto key_boxes = [](const Picture& picture) {
+        std::vector<RectangleOp> boxes;
+        for (const auto& op : picture.ops)
+            if (const auto* r = std::get_if<RectangleOp>(&op)) boxes.push_back(*r);
+        boxes.erase(boxes.begin()); // the background
+        return boxes;
+    };
+    // A square map: the key fits where the options put it.
+    Fixture f;
+    tmap square;
+    tregion region;
+    region.polys.push_back(Square(0, 0, 10));
+    region.RawScore = 1;
+    square.regions.push_back(region);
+    square.HasScores = true;
+    PrepareMap(square);
+    auto boxes = key_boxes(f.Draw(square));
+    ASSERT_EQ(boxes.size(), 5u);
+    EXPECT_EQ(boxes[0].y1, RoundToInt32(0.8 * f.state.ImgH));
+    EXPECT_EQ(boxes[0].x1, RoundToInt32(0.1 * f.state.ImgW));
+
+    // Five squares in a row: 910 x 190, and the key from 80 % down would end below the picture. It moves
+    // up until its last row's text ends at the bottom edge, and stays at its left.
+    tmap row = Row({1, 2, 3, 4, 5});
+    const Picture picture = f.Draw(row);
+    boxes = key_boxes(picture);
+    ASSERT_EQ(boxes.size(), 5u);
+    const auto& texts = picture.ops;
+    std::int32_t bottom = 0, right = 0;
+    for (const auto& op : texts)
+        if (const auto* t = std::get_if<TextOutOp>(&op)) bottom = std::max(bottom, t->y + t->height);
+    for (const auto& box : boxes)
+        right = std::max(right, box.x2);
+    EXPECT_LT(boxes[0].y1, RoundToInt32(0.8 * f.state.ImgH));
+    EXPECT_EQ(std::max(bottom, boxes[4].y2), f.state.ImgH);
+    EXPECT_EQ(boxes[0].x1, RoundToInt32(0.1 * f.state.ImgW));
+
+    // Placed at the right edge, it also moves left, but never past the top-left corner.
+    f.Set("LegendPos", "100 100");
+    boxes = key_boxes(f.Draw(row));
+    EXPECT_LT(boxes[0].x1, f.state.ImgW - 50);
+    EXPECT_GE(boxes[0].x1, 0);
+    EXPECT_GE(boxes[0].y1, 0);
+}
+
+TEST(Drawing, QuotedNamesAreLabelledWithoutTheirQuotes) {
+    Fixture f;
+    f.Set("ShowNames", "True");
+    tmap map = Row({0, 0});
+    map.HasScores = false;
+    map.region(1).regname = "\"Canada\"";
+    map.region(2).regname = "\"Name\",\"Code\"";
+    EXPECT_EQ(Texts(f.Draw(map)), (std::vector<std::string>{"Canada", "\"Name\",\"Code\""}));
+    EXPECT_EQ(map.region(1).regname, "\"Canada\""); // the name itself is kept for writing back
+}
+
 TEST(Drawing, SubPolygonsLabelledByShareOfArea) {
     for (const auto& [second_area, labels] : {std::pair{0.4, 2}, std::pair{0.2, 1}}) {
         Fixture f;

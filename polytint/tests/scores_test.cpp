@@ -56,6 +56,9 @@ TEST(ScoreFile, OpenFailures) {
     EXPECT_FALSE(ReadScoresFile("/nonexistent/s.txt", map, message));
     EXPECT_EQ(message, "Cannot open file /nonexistent/s.txt[TxtOpen]");
     test::TempFolder folder;
+    // A folder opens on Linux but cannot be read: the same message, no exception.
+    EXPECT_FALSE(ReadScoresFile(folder.path().string(), map, message));
+    EXPECT_EQ(message, "Cannot open file " + folder.path().string() + "[TxtOpen]");
     EXPECT_TRUE(ReadScoresFile(folder.Write("s.txt", "7\r\n"), map, message));
     EXPECT_EQ(map.region(1).RawScore, 7);
 }

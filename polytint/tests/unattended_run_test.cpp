@@ -6,6 +6,7 @@
 #include "unattended_run.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -72,6 +73,10 @@ TEST_F(UnattendedRunTest, FailuresGiveExitCodeOne) {
     EXPECT_EQ(Run({folder.file("world.MIF"), folder.file("bad.txt"), folder.file("o")}), 1);
     EXPECT_EQ(err.str(), "Could not read data near line 2 of scores file " + folder.file("bad.txt") + "\n");
     EXPECT_TRUE(folder.Exists("o.EMF"));
+    // A folder given as the scores file is just as unreadable.
+    std::filesystem::create_directory(folder.file("folder.txt"));
+    EXPECT_EQ(Run({folder.file("world.MIF"), folder.file("folder.txt"), folder.file("o")}), 1);
+    EXPECT_EQ(err.str(), "Cannot open file " + folder.file("folder.txt") + "[TxtOpen]\n");
 
     EXPECT_EQ(Run({folder.file("world.MIF"), folder.file("world-gdp.txt"), folder.file("missing/o")}), 1);
     EXPECT_EQ(err.str(), "Cannot write file " + folder.file("missing/o.EMF") + ": No such file or directory\n");
@@ -138,6 +143,40 @@ TEST_F(UnattendedRunTest, OptionsFileLinesAreAppliedAndReported) {
     EXPECT_EQ(Run({folder.file("world.MIF")}), 0);
     EXPECT_EQ(out.str(), "Ignored undecipherable option: \"FontSize 12x\"\n");
     EXPECT_NE(folder.Read("world.OPT").find("ShowLegend False  !"), std::string::npos);
+}
+
+TEST_F(UnattendedRunTest, TheKeyOfAWideMapStaysInsideThePicture) {
+    if (std::system(EMF2SVG_PROGRAM " --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no emf2svg-conv";
+    // Twelve squares by two: a picture about six times wider than tall, where the key placed at 80 %
+    // of the height would run off the bottom edge.
+    const auto grid = test::GridMap(12, 2);
+    folder.Write("wide.MIF", grid.mif);
+    folder.Write("wide.MID", grid.mid);
+    std::string scores;
+    for (int i = 0; i < 24; ++i)
+        scores += std::to_string(i) + "\r\n";
+    folder.Write("wide.txt", scores);
+    folder.Write("wide.OPT", "FontSize 8\r\nNumberRegions False\r\n");
+    ASSERT_EQ(Run({folder.file("wide.MIF"), folder.file("wide.txt"), folder.file("wide.EMF")}), 0)
+        << err.str();
+
+    const std::string command = std::string(EMF2SVG_PROGRAM) + " -i '" + folder.file("wide.EMF") + "' -o '" +
+                                folder.file("wide.svg") + "' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string svg = folder.Read("wide.svg");
+    auto number = [&](std::size_t at, const std::string& name) {
+        const std::string key = " " + name + "=\"";
+        const auto start = svg.find(key, at) + key.size();
+        return std::stod(svg.substr(start, svg.find('"', start) - start));
+    };
+    const double height = number(svg.find("<svg"), "height");
+    int rows = 0;
+    for (auto at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at + 1)) {
+        ++rows;
+        EXPECT_GT(number(at, "y"), 0) << svg.substr(at, 200);
+        EXPECT_LT(number(at, "y"), height) << svg.substr(at, 200); // the baseline of the row's text
+    }
+    EXPECT_EQ(rows, 5);
 }
 
 TEST_F(UnattendedRunTest, ThousandsOfRegionsRenderAndWrite) {

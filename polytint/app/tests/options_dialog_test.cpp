@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -66,6 +67,19 @@ void OptionsDialogTest::buildsOneRowPerOption() {
              QString("Show color key for scores"));
     QVERIFY(dialog.height() <= qRound(0.9 * QGuiApplication::primaryScreen()->availableGeometry().height()));
     QCOMPARE(dialog.DefaultButton()->text(), QString("Set all options to default values"));
+
+    // Each check box is tall enough for its square.
+    auto* legend = qobject_cast<QCheckBox*>(dialog.RowControl(Number(options, "ShowLegend")));
+    QVERIFY(legend->height() >= legend->sizeHint().height());
+    // An integer row's label names the range its box accepts; messages keep the description.
+    QStringList labels;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->buddy() == dialog.RowControl(Number(options, "FontSize"))) labels << label->text();
+    QCOMPARE(labels, QStringList{"Font Size (1..20)"});
+    QCOMPARE(IntegerCaption(options.option(Number(options, "yDistort"))),
+             QString("Positive values stretch top of map more than bottom (-80..200, 0=no distortion)"));
+    QCOMPARE(IntegerCaption(options.option(Number(options, "RegLineWidth"))),
+             QString("Line width for region boundaries (-1[no line],0[thinnest line] ..10)"));
 }
 
 void OptionsDialogTest::validation_data() {

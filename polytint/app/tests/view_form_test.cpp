@@ -2,6 +2,7 @@
 #include "about_dialog.hpp"
 #include "error_report.hpp"
 #include "help_manual.hpp"
+#include "manual_window.hpp"
 #include "map_widgets.hpp"
 #include "number_format.hpp"
 #include "startup.hpp"
@@ -9,7 +10,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDialog>
+#include <QFileDialog>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -51,6 +56,8 @@ class ViewFormTest : public QObject {
 private slots:
     void startsWithoutMapAndLoadsThroughMenu();
     void missingOrBrokenMapKeepsPreviousOne();
+    void failedLoadKeepsTheMapsOptions();
+    void fileWithoutRegionsIsNoMap();
     void clickReportsRegion_data();
     void clickReportsRegion();
     void rightClickAndMarginKeepSelection();
@@ -71,6 +78,8 @@ private slots:
     void missingHelpAndFoldersAreReported();
     void helpEntriesAndSmallTexts();
     void desktopMessageBoxes();
+    void fileDialogLeavesNoPopup();
+    void helpWithoutBrowserOpensOwnWindow();
     void aboutBoxIconRevealsSpecialMenu();
     void windowOnlyWithDisplay_data();
     void windowOnlyWithDisplay();
@@ -125,6 +134,64 @@ void ViewFormTest::missingOrBrokenMapKeepsPreviousOne() {
     QCOMPARE(QString::fromStdString(w.Document().MapFileName), h.folder().MapFile());
     QCOMPARE(w.Document().AMap.numregion(), 3);
     QVERIFY(h.user().reports.isEmpty());
+}
+
+void ViewFormTest::failedLoadKeepsTheMapsOptions() {
+    WindowHarness h;
+    h.Start();
+    ViewForm& w = h.window();
+    h.folder().Write("map.OPT", "Title World\r\nFontSize 9\r\n");
+    h.OpenScratchMap();
+    QCOMPARE(w.Document().options.live.Title, std::string("World"));
+
+    // A map cut off inside its coordinates: it fails after its own options were read and written.
+    const QString broken = h.folder().WriteMap("broken");
+    const QByteArray whole = h.folder().Read("broken.MIF");
+    h.folder().Write("broken.MIF", whole.left(whole.indexOf("Region") + 20));
+    h.folder().Write("broken.OPT", "FontSize 12\r\n");
+    w.LoadMap(broken);
+    QVERIFY(h.user().errors.value(0).startsWith("Error reading file " + h.folder().Path("broken.MIF")));
+    QVERIFY(h.folder().Read("broken.OPT").contains("FontSize 12  !"));
+    QCOMPARE(w.Document().options.live.Title, std::string("World"));
+    QCOMPARE(w.Document().options.live.FontSize, 9);
+    w.ReDrawMap();
+    QVERIFY(std::any_of(w.Document().MF.ops.begin(), w.Document().MF.ops.end(), [](const PictureOp& op) {
+        const auto* text = std::get_if<TextOutOp>(&op);
+        return text && text->text == u"World";
+    }));
+
+    // OK in the options dialog writes the map's own options back, not another map's.
+    WhenModal<QDialog>([](QDialog* dialog) { dialog->findChild<QPushButton*>("OKBtn")->click(); });
+    w.Action("Options1")->trigger();
+    const QByteArray opt = h.folder().Read("map.OPT");
+    QVERIFY(opt.contains("Title World  !"));
+    QVERIFY(opt.contains("FontSize 9  !"));
+}
+
+void ViewFormTest::fileWithoutRegionsIsNoMap() {
+    WindowHarness h;
+    h.Start();
+    ViewForm& w = h.window();
+    h.OpenScratchMap();
+    const QByteArray names = h.folder().Read("map.MID");
+    const QList<QByteArray> not_maps = {"Hello this is not a map\r\n",
+                                        "Version 300\r\nCoordSys Earth\r\n",
+                                        "Version 300\r\nData\r\n",
+                                        "Version 300\r\nData\r\nNONE\r\nnone\r\n"};
+    for (int i = 0; i < not_maps.size(); ++i) {
+        h.folder().Write("text.MIF", not_maps[i]);
+        h.folder().Write("text.MID", names);
+        w.LoadMap(h.folder().Path("text.MIF"));
+        QCOMPARE(h.user().errors.value(i), "Not a map file (no Region object)\r\n" + h.folder().Path("text.MIF"));
+        QVERIFY(!QFile::exists(h.folder().Path("text.OPT")));
+        QVERIFY(!QFile::exists(h.folder().Path("text.CTR")));
+        QCOMPARE(QString::fromStdString(w.Document().MapFileName), h.folder().MapFile());
+    }
+    // Fewer objects than names is still a map: the names left over get no polygons.
+    h.folder().Write("text.MIF", "Data\r\nRegion 1\r\n5\r\n0 0\r\n0 1\r\n1 1\r\n1 0\r\n0 0\r\n    Pen (1,2,0)\r\n");
+    w.LoadMap(h.folder().Path("text.MIF"));
+    QCOMPARE(h.user().errors.size(), not_maps.size());
+    QCOMPARE(w.Document().AMap.numregion(), 3);
 }
 
 void ViewFormTest::clickReportsRegion_data() {
@@ -443,6 +510,10 @@ void ViewFormTest::exportsFilesAndClipboard() {
     QCOMPARE(data->data("image/emf").mid(40, 4), QByteArray(" EMF"));
     QCOMPARE(data->data("image/emf").size() > 1000, true);
     QCOMPARE(data->data("image/x-emf"), data->data("image/emf"));
+    // The same picture as a PNG, at the picture's own size, for programs that cannot paste a metafile.
+    QImage emf_as_png;
+    QVERIFY(emf_as_png.loadFromData(data->data("image/png"), "PNG"));
+    QCOMPARE(emf_as_png.size(), QSize(w.Document().MF.width, w.Document().MF.height));
 
     w.Action("CopyBMP1")->trigger();
     data = QGuiApplication::clipboard()->mimeData();
@@ -617,6 +688,63 @@ void ViewFormTest::desktopMessageBoxes() {
     QCOMPARE(desktop.AskYesNo(nullptr, "EMf autosaving -- do you really want to close?"), Answer::No);
     answer(QMessageBox::Ok);
     QVERIFY(desktop.ReportUnexpectedError("text"));
+}
+
+void ViewFormTest::fileDialogLeavesNoPopup() {
+    MapFolder folder;
+    DesktopInteraction desktop("/nowhere/index.html", [](const QUrl&) { return false; });
+    bool popup_seen = false;
+    WhenModal<QFileDialog>([&popup_seen](QFileDialog* dialog) {
+        QCOMPARE(dialog->windowTitle(), QString("Choose Map file")); // shown without its leading space
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(name && name->completer());
+        QTest::keyClicks(name, "ma");
+        // The completion pop-up shows once the folder is read; Enter then takes the name as typed.
+        QCompleter* completer = name->completer();
+        popup_seen = QTest::qWaitFor([completer] {
+            completer->complete();
+            return completer->popup()->isVisible();
+        });
+        name->setText("map.MIF");
+        static_cast<QDialog*>(dialog)->accept(); // what Enter in the name box does
+    });
+    const auto chosen = desktop.PromptForOpenFile(nullptr, "", folder.Path(""), "Map files (*.mif)|*.MIF", " Choose Map file");
+    QVERIFY(popup_seen);
+    QCOMPARE(chosen.value_or(QString()), folder.MapFile());
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        QVERIFY2(!(window->isVisible() && window->windowType() == Qt::Popup), qPrintable(window->objectName()));
+}
+
+void ViewFormTest::helpWithoutBrowserOpensOwnWindow() {
+    MapFolder folder;
+    QString filler;
+    for (int i = 0; i < 200; ++i) filler += "<p>Line " + QString::number(i) + "</p>\n";
+    QDir().mkpath(folder.Path("help"));
+    folder.Write("help/index.html", "<html><body><h1>Contents</h1></body></html>");
+    folder.Write("help/scores.html", ("<html><body>" + filler + "<h2 id=\"829176\">Scores</h2>" + filler + "</body></html>").toUtf8());
+    QList<QUrl> asked;
+    DesktopInteraction desktop(folder.Path("help/index.html"), [&asked](const QUrl& url) {
+        asked << url;
+        return false; // no browser set up
+    });
+    desktop.OpenHelp(kHelpScores);
+    QCOMPARE(asked.value(0).fileName(), QString("scores.html"));
+    ManualWindow* manual = desktop.Manual();
+    QVERIFY(manual && manual->isVisible());
+    QCOMPARE(manual->source().fileName(), QString("scores.html"));
+    QCOMPARE(manual->source().fragment(), QString("829176"));
+    QTRY_VERIFY(manual->verticalScrollBar()->value() > 0); // scrolled to the topic
+    QVERIFY(manual->toPlainText().contains("Scores"));
+
+    desktop.OpenHelp(0); // the same window shows the contents
+    QCOMPARE(desktop.Manual(), manual);
+    QCOMPARE(manual->source().fileName(), QString("index.html"));
+    manual->close();
+
+    // With a browser, no window of our own.
+    DesktopInteraction with_browser(folder.Path("help/index.html"), [](const QUrl&) { return true; });
+    with_browser.OpenHelp(0);
+    QVERIFY(!with_browser.Manual());
 }
 
 void ViewFormTest::aboutBoxIconRevealsSpecialMenu() {
