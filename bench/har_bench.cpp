@@ -5,31 +5,32 @@
 //   WriteHarFile                   vs  one large write() of the same number of bytes
 //   Gapfinder on two such files    vs  the read and write figures; peak memory vs the data held
 // Usage: har_bench FOLDER GAPFINDER_EXE [MB]   (MB default 1024). Each figure is the best of 3 runs.
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <random>
-#include <string>
-#include <vector>
-
 #include "harlib/har_bookkeeping.hpp"
 #include "harlib/har_read.hpp"
 #include "harlib/har_write.hpp"
 #include "harlib/tarnex_settings.hpp"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double Seconds(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 // Processor time (user + system) of this process and of its finished children.
 double CpuSeconds() {
@@ -71,7 +72,9 @@ template <class F> double BestOf3(F run) {
     return best;
 }
 
-std::int64_t FileBytes(const std::string& path) { return std::int64_t(std::filesystem::file_size(path)); }
+std::int64_t FileBytes(const std::string& path) {
+    return std::int64_t(std::filesystem::file_size(path));
+}
 
 // An image of `arrays` full real arrays of 1000 x 1000 x depth values; `nonzero_share` of the values are
 // non-zero (the others 0).
@@ -89,7 +92,8 @@ har::HarFilePtr MakeImage(std::int64_t total_values, int arrays, double nonzero_
         h->HeadType = "RE";
         h->Dims = {3, 1, 1, 1, 1, depth, 1000, 1000};
         if (!har::AllocMat7(h->HeadMat, har::HeaderMat7Dims(*h))) std::abort();
-        for (float& v : h->HeadMat.values()) v = pick(random) < nonzero_share ? value(random) : 0.0f;
+        for (float& v : h->HeadMat.values())
+            v = pick(random) < nonzero_share ? value(random) : 0.0f;
         h->RE.acdim = 3;
         h->RE.acdmkn = true;
         h->RE.RDelst.fill('u');
@@ -171,7 +175,8 @@ ChildRun RunGapfinder(const std::string& exe, const std::vector<std::string>& ar
         std::vector<std::string> copies = args;
         std::string program = exe;
         argv.push_back(program.data());
-        for (auto& a : copies) argv.push_back(a.data());
+        for (auto& a : copies)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         ::execv(exe.c_str(), argv.data());
         ::_exit(127);
@@ -220,7 +225,8 @@ int main(int argc, char** argv) {
     }
     har::SetSparsePercent(60);
     {
-        auto image = MakeImage(values * 2, 4, 0.2, 3); // 20 % non-zero: 8 bytes per entry, about the same file size
+        auto image =
+            MakeImage(values * 2, 4, 0.2, 3); // 20 % non-zero: 8 bytes per entry, about the same file size
         WriteOrDie(sparse, *image);
     }
     const std::int64_t sparse_bytes = FileBytes(sparse);
@@ -244,20 +250,24 @@ int main(int argc, char** argv) {
     std::printf("file sizes: full %.0f MB, sparse %.0f MB (20%% non-zero)\n", double(full_bytes) / mb,
                 double(sparse_bytes) / mb);
     auto line = [](const char* what, Timing ours, const char* base_name, Timing base, double limit) {
-        std::printf("%-20s %7.3f s (cpu %7.3f)   %-18s %7.3f s (cpu %7.3f)   ratio %.2f, cpu %.2f (limit %.2f)\n", what,
-                    ours.wall, ours.cpu, base_name, base.wall, base.cpu, ours.wall / base.wall, ours.cpu / base.cpu,
-                    limit);
+        std::printf(
+            "%-20s %7.3f s (cpu %7.3f)   %-18s %7.3f s (cpu %7.3f)   ratio %.2f, cpu %.2f (limit %.2f)\n",
+            what, ours.wall, ours.cpu, base_name, base.wall, base.cpu, ours.wall / base.wall,
+            ours.cpu / base.cpu, limit);
     };
     line("ReadHarFile full", read_full, "cat", cat_full, 1.3);
     line("ReadHarFile full", read_full, "read() fresh mem", fresh_full, 1.3);
     line("ReadHarFile sparse", read_sparse, "cat", cat_sparse, 1.3);
     line("WriteHarFile", write_seconds, "write()+fsync", plain_write, 1.5);
     const double gap_limit = 1.5 * (2 * 1.3 * cat_full.wall + 1.5 * plain_write.wall);
-    std::printf("Gapfinder            %7.3f s   limit 1.5 x (2 x 1.3 x cat + 1.5 x write) = %.3f s   ratio %.2f\n",
-                best.seconds, gap_limit, best.seconds / gap_limit);
+    std::printf(
+        "Gapfinder            %7.3f s   limit 1.5 x (2 x 1.3 x cat + 1.5 x write) = %.3f s   ratio %.2f\n",
+        best.seconds, gap_limit, best.seconds / gap_limit);
     const double data_mb = (2.0 * double(full_bytes) + double(array_bytes)) / mb;
-    std::printf("Gapfinder peak RSS: %.0f MB   two images + one result array: %.0f MB   ratio %.2f (limit 1.10)\n",
-                double(best.max_rss_kb) / 1024.0, data_mb, double(best.max_rss_kb) / 1024.0 / data_mb);
-    for (const auto& f : {full1, full2, sparse, diffs}) std::filesystem::remove(f);
+    std::printf(
+        "Gapfinder peak RSS: %.0f MB   two images + one result array: %.0f MB   ratio %.2f (limit 1.10)\n",
+        double(best.max_rss_kb) / 1024.0, data_mb, double(best.max_rss_kb) / 1024.0 / data_mb);
+    for (const auto& f : {full1, full2, sparse, diffs})
+        std::filesystem::remove(f);
     return 0;
 }

@@ -4,8 +4,8 @@
 // array of the target's size.
 
 #include "harlib/header_rec.hpp"
-#include "map_headers.hpp"
 #include "harlib/record_file.hpp"
+#include "map_headers.hpp"
 #include "remapped_header.hpp"
 
 namespace combar {

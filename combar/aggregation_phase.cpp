@@ -7,12 +7,12 @@
 #include "harlib/har_read.hpp"
 #include "harlib/header_name.hpp"
 #include "harlib/header_records.hpp"
+#include "harlib/streamed_output.hpp"
+#include "harlib/time_text.hpp"
 #include "remapped_header.hpp"
 #include "set_description.hpp"
 #include "set_headers.hpp"
-#include "harlib/streamed_output.hpp"
 #include "text_rules.hpp"
-#include "harlib/time_text.hpp"
 
 namespace combar {
 
@@ -156,7 +156,10 @@ har::Status AggregateOldFile(Session& s) {
     s.Line("Beginning aggregation .....");
     // Each output header is written as soon as it is made; NEW appears only when all are written.
     StreamedHarOutput output;
-    if (auto st = output.Open(s.args.new_file, "Combar", har::LocalDateTimeText(), true, {}, tarnex::ReplaceMode::KeepExisting); !st) return st;
+    if (auto st = output.Open(s.args.new_file, "Combar", har::LocalDateTimeText(), true, {},
+                              tarnex::ReplaceMode::KeepExisting);
+        !st)
+        return st;
     for (;;) {
         auto header = std::make_unique<har::HeaderRec>();
         auto found = har::GetHeaderRecord(old.file, *header, old.fujitsu);

@@ -1,8 +1,8 @@
 #pragma once
 // Conversions between the library's string vectors (strings 1..n, slot 0 unused) and element lists.
 
-#include "set_store.hpp"
 #include "harlib/vectors.hpp"
+#include "set_store.hpp"
 
 namespace combar {
 

@@ -3,8 +3,8 @@
 // source element the position of its target element. Positions (1-based) are stable; records are only
 // appended.
 
-#include "set_store.hpp"
 #include "harlib/status.hpp"
+#include "set_store.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "set_store.hpp"
 
-#include "harlib/check_name.hpp"
 #include "dupe_check.hpp"
+#include "harlib/check_name.hpp"
 #include "text_rules.hpp"
 
 #include <algorithm>

@@ -8,14 +8,13 @@
 #include "harlib/memory_status.hpp"
 #include "harlib/tarnex_settings.hpp"
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -32,7 +31,9 @@ bool WriteScratch(const std::string& path, const std::uint8_t* data, std::size_t
     return std::fclose(f) == 0 && ok;
 }
 
-har::MemoryStatus SmallMachine() { return har::MemoryStatus{512, 64}; }
+har::MemoryStatus SmallMachine() {
+    return har::MemoryStatus{512, 64};
+}
 
 } // namespace
 

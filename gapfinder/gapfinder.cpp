@@ -6,8 +6,8 @@
 #include "harlib/har_header_stream.hpp"
 #include "harlib/har_read.hpp"
 #include "harlib/har_write.hpp"
-#include "harlib/record_file.hpp"
 #include "harlib/header_name.hpp"
+#include "harlib/record_file.hpp"
 #include "harlib/streamed_output.hpp"
 #include "harlib/tarnex_settings.hpp"
 #include "harlib/time_text.hpp"
@@ -66,7 +66,8 @@ std::string Unusable(const std::string& name) {
     if (!har::IsLaheyFile(name)) {
         // A file that cannot be read at all names the system's reason in place of the final stop.
         const std::string reason = har::OpenReadFailure(name);
-        return "Input file \"" + name + "\" is not a Header Array file" + (reason.empty() ? "." : ": " + reason) + "\n";
+        return "Input file \"" + name + "\" is not a Header Array file" +
+               (reason.empty() ? "." : ": " + reason) + "\n";
     }
     return {};
 }

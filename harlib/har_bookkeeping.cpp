@@ -7,7 +7,8 @@ namespace {
 
 Status MakeStrings(PStrVec& vec, std::span<const std::string_view> items) {
     if (auto st = AllocPStrVec(vec, std::int64_t(items.size())); !st) return st;
-    for (std::size_t i = 0; i < items.size(); ++i) vec[i + 1] = std::string(items[i]);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        vec[i + 1] = std::string(items[i]);
     return Status::ok();
 }
 
@@ -54,9 +55,11 @@ Status CreateHistoryHeader(HarFileRec& file) {
 Status CompleteHarFile(HarFileRec& file) {
     if (auto st = CreateHistoryHeader(file); !st) return std::move(st).tag("CompleteHarFile");
     if (!file.XXCD)
-        if (auto st = SetCreationDateHeader(file, "unknown time"); !st) return std::move(st).tag("CompleteHarFile");
+        if (auto st = SetCreationDateHeader(file, "unknown time"); !st)
+            return std::move(st).tag("CompleteHarFile");
     if (!file.XXCR)
-        if (auto st = SetCreatingProgHeader(file, "unknown"); !st) return std::move(st).tag("CompleteHarFile");
+        if (auto st = SetCreatingProgHeader(file, "unknown"); !st)
+            return std::move(st).tag("CompleteHarFile");
     return Status::ok();
 }
 
@@ -87,7 +90,8 @@ Status CheckHarFile(HarFileRec& file, std::string& findings) {
             if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
         if (name.starts_with("XX")) continue;
         if (auto st = CheckHeaderName(name); !st) {
-            findings = "Header no " + std::to_string(i + 1) + ", \"" + name + "\" is illegal: \r\n" + st.message();
+            findings =
+                "Header no " + std::to_string(i + 1) + ", \"" + name + "\" is illegal: \r\n" + st.message();
             return Status::ok();
         }
         headers[i]->Name = name;
@@ -97,8 +101,8 @@ Status CheckHarFile(HarFileRec& file, std::string& findings) {
         const std::string first = NormHeaderName(headers[i]->Name);
         for (std::size_t j = i + 1; j < headers.size(); ++j) {
             if (!headers[j] || NormHeaderName(headers[j]->Name) != first) continue;
-            findings = "Header \"" + first + "\" appears twice, at positions " + std::to_string(i + 1) + " and " +
-                       std::to_string(j + 1);
+            findings = "Header \"" + first + "\" appears twice, at positions " + std::to_string(i + 1) +
+                       " and " + std::to_string(j + 1);
             return Status::ok();
         }
     }

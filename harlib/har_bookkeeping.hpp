@@ -1,12 +1,12 @@
 #pragma once
 // The bookkeeping headers every written HAR file carries (XXCD creation time, XXCR creating program,
 // XXCP compiler, XXHS history) and the checks an image passes before it is written.
+#include "harlib/header_rec.hpp"
+#include "harlib/status.hpp"
+
 #include <span>
 #include <string>
 #include <string_view>
-
-#include "harlib/header_rec.hpp"
-#include "harlib/status.hpp"
 
 namespace har {
 

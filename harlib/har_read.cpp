@@ -1,16 +1,5 @@
 #include "harlib/har_read.hpp"
 
-#include <algorithm>
-#include <array>
-#include <bit>
-#include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <limits>
-#include <system_error>
-
-#include <sys/mman.h>
-
 #include "harlib/byte_order.hpp"
 #include "harlib/fortran_records.hpp"
 #include "harlib/har_bookkeeping.hpp"
@@ -20,6 +9,16 @@
 #include "harlib/memory_status.hpp"
 #include "harlib/re_details.hpp"
 #include "harlib/real_records.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <sys/mman.h>
+#include <system_error>
 
 namespace har {
 namespace {

@@ -6,12 +6,12 @@
 // "2R" headers and 64-bit "DL"/"DE" headers alike (FileType keeps the type as found). Values whose
 // exponent bits are all ones (infinities, NaNs) are replaced by BadValueSubstitute and counted in
 // HeadMat.BadCount.
-#include <span>
-#include <string>
-
 #include "harlib/header_rec.hpp"
 #include "harlib/record_file.hpp"
 #include "harlib/status.hpp"
+
+#include <span>
+#include <string>
 
 namespace har {
 
@@ -24,8 +24,12 @@ Status ReadHeaderData(RecordFile& file, HeaderRec& header, bool IsFujitsu);
 // Asks for huge pages for a large array not yet touched: filling fresh memory then costs far fewer page
 // faults. Refused advice changes nothing.
 void AdviseHugePages(std::span<std::byte> bytes);
-inline void AdviseHugePages(std::span<float> values) { AdviseHugePages(std::as_writable_bytes(values)); }
-inline void AdviseHugePages(std::span<double> values) { AdviseHugePages(std::as_writable_bytes(values)); }
+inline void AdviseHugePages(std::span<float> values) {
+    AdviseHugePages(std::as_writable_bytes(values));
+}
+inline void AdviseHugePages(std::span<double> values) {
+    AdviseHugePages(std::as_writable_bytes(values));
+}
 
 // Bytes the values of an array of these sizes take at `width` bytes each (saturating).
 std::int64_t DataBytesBound(const std::array<std::int32_t, 8>& dims, int width);

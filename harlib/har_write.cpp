@@ -1,16 +1,16 @@
 #include "harlib/har_write.hpp"
 
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <vector>
-
 #include "harlib/byte_order.hpp"
 #include "harlib/fortran_records.hpp"
 #include "harlib/har_bookkeeping.hpp"
 #include "harlib/header_name.hpp"
 #include "harlib/re_details.hpp"
 #include "harlib/tarnex_settings.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace har {
 namespace {
@@ -26,7 +26,8 @@ std::string Padded(std::string_view text, std::size_t width) {
 std::vector<std::byte> IntBytes(std::span<const std::int32_t> ints) {
     std::vector<std::byte> out;
     out.reserve(ints.size() * 4);
-    for (auto v : ints) AppendI32LE(out, v);
+    for (auto v : ints)
+        AppendI32LE(out, v);
     return out;
 }
 
@@ -47,14 +48,16 @@ std::span<const std::byte> RealBytes(std::span<const float> values, std::vector<
         return std::as_bytes(values);
     } else {
         scratch.clear();
-        for (float v : values) AppendF32LE(scratch, v);
+        for (float v : values)
+            AppendF32LE(scratch, v);
         return scratch;
     }
 }
 
 std::array<std::int32_t, 8> SizesOf(const HeaderRec& header) {
     std::array<std::int32_t, 8> d{}; // d[k] = size of dimension k
-    for (int k = 1; k <= 7; ++k) d[std::size_t(k)] = header.Dims[std::size_t(8 - k)];
+    for (int k = 1; k <= 7; ++k)
+        d[std::size_t(k)] = header.Dims[std::size_t(8 - k)];
     return d;
 }
 
@@ -111,7 +114,8 @@ Status CheckSetSizes(const HeaderRec& header) {
             const std::string& b = header.SetNames[std::size_t(8 - j)];
             if (a.find_first_not_of(' ') == std::string::npos || a != b) continue;
             if (header.Dims[std::size_t(8 - i)] != header.Dims[std::size_t(8 - j)])
-                return Status::error("Header " + header.Name + " has two sets named " + a + " with different sizes.")
+                return Status::error("Header " + header.Name + " has two sets named " + a +
+                                     " with different sizes.")
                     .tag("CheckSetSizes");
         }
     return Status::ok();
@@ -122,7 +126,8 @@ Status WriteDesc(RecordFile& file, std::string_view type, std::string_view stora
     const std::string type2 = Padded(type, 2);
     auto expected = GetIntsExpected(type.substr(0, 2), storage);
     if (!expected) return std::move(expected).status().tag("WriteDesc");
-    if (std::int64_t(*expected) != std::int64_t(ints.size())) return Status::error("Bad NInts").tag("WriteDesc");
+    if (std::int64_t(*expected) != std::int64_t(ints.size()))
+        return Status::error("Bad NInts").tag("WriteDesc");
     const std::string texts = type2 + Padded(storage, 4) + Padded(long_name, 70);
     const auto values = IntBytes(ints);
     if (auto st = WriteRecBuf(file, AsBytes(texts), IsFujitsu, std::int64_t(ints.size()), 4, values); !st)
@@ -142,11 +147,13 @@ Status WriteOrgREData(RecordFile& file, const REDetails& details, const std::arr
         const PStrVec& list = set_elements[std::size_t(8 - i)];
         if (list.is_nil()) return fail("nil SetElements for i=" + std::to_string(i));
         if (std::int64_t(list.size()) - 1 < size_of(i))
-            return fail("SetElements for i=" + std::to_string(i) + " holds " + std::to_string(list.size() - 1) +
-                        " names for a set of size " + std::to_string(size_of(i)));
+            return fail("SetElements for i=" + std::to_string(i) + " holds " +
+                        std::to_string(list.size() - 1) + " names for a set of size " +
+                        std::to_string(size_of(i)));
         bool earlier = false;
         for (int m = 1; m < i && !earlier; ++m)
-            earlier = details.RDelst[std::size_t(m)] == 'k' && details.StName[std::size_t(m)] == details.StName[std::size_t(i)];
+            earlier = details.RDelst[std::size_t(m)] == 'k' &&
+                      details.StName[std::size_t(m)] == details.StName[std::size_t(i)];
         marked[std::size_t(i)] = !earlier;
         sets_to_read += !earlier;
     }
@@ -156,13 +163,18 @@ Status WriteOrgREData(RecordFile& file, const REDetails& details, const std::arr
     AppendI32LE(record, a);
     AppendText(record, Padded(details.CoefName, 12));
     AppendI32LE(record, details.stknow ? -1 : 0);
-    for (int i = 1; i <= a; ++i) AppendText(record, Padded(details.StName[std::size_t(i)], 12));
-    for (int i = 1; i <= a; ++i) record.push_back(std::byte(details.RDelst[std::size_t(i)]));
-    for (int i = 1; i <= a; ++i) AppendI32LE(record, details.elno[std::size_t(i)]);
+    for (int i = 1; i <= a; ++i)
+        AppendText(record, Padded(details.StName[std::size_t(i)], 12));
+    for (int i = 1; i <= a; ++i)
+        record.push_back(std::byte(details.RDelst[std::size_t(i)]));
+    for (int i = 1; i <= a; ++i)
+        AppendI32LE(record, details.elno[std::size_t(i)]);
     const std::int32_t e = std::max(details.NEltrd, 0);
     AppendI32LE(record, e);
     for (std::int32_t m = 1; m <= e; ++m)
-        AppendText(record, Padded(m <= 7 ? std::string_view(details.eltnam[std::size_t(m)]) : std::string_view(), 12));
+        AppendText(
+            record,
+            Padded(m <= 7 ? std::string_view(details.eltnam[std::size_t(m)]) : std::string_view(), 12));
     if (auto st = WriteRecBuf(file, {}, IsFujitsu, std::int64_t(record.size()), 1, record); !st)
         return std::move(st).tag("WriteOrgREData");
 
@@ -173,7 +185,8 @@ Status WriteOrgREData(RecordFile& file, const REDetails& details, const std::arr
         const PStrVec& list = set_elements[std::size_t(8 - i)];
         names.clear();
         names.reserve(std::size_t(12 * (s + 1)));
-        for (std::int64_t k = 1; k <= s; ++k) AppendText(names, Padded(list[std::size_t(k)], 12));
+        for (std::int64_t k = 1; k <= s; ++k)
+            AppendText(names, Padded(list[std::size_t(k)], 12));
         const std::int32_t header_ints[3] = {1, std::int32_t(s), std::int32_t(s)};
         if (auto st = WriteRecBuf(file, IntBytes(header_ints), IsFujitsu, s, 12, names); !st)
             return std::move(st).tag("WriteOrgREData");
@@ -209,13 +222,15 @@ Status WriteRealFull(RecordFile& file, const HeaderRec& header, bool IsFujitsu) 
     const auto d = SizesOf(header);
     // An array with an empty dimension may have other sizes whose product does not fit 64 bits.
     bool empty = false;
-    for (int k = 1; k <= 7; ++k) empty |= d[std::size_t(k)] <= 0;
+    for (int k = 1; k <= 7; ++k)
+        empty |= d[std::size_t(k)] <= 0;
     if (empty) {
         const std::int32_t dims[9] = {3, 7, d[1], d[2], d[3], d[4], d[5], d[6], d[7]};
         const std::int32_t bounds[15] = {2, 1, d[1], 1, d[2], 1, d[3], 1, d[4], 1, d[5], 1, d[6], 1, d[7]};
         const std::int32_t last[1] = {1};
-        for (std::span<const std::int32_t> ints : {std::span<const std::int32_t>(dims), std::span<const std::int32_t>(bounds),
-                                                   std::span<const std::int32_t>(last)})
+        for (std::span<const std::int32_t> ints :
+             {std::span<const std::int32_t>(dims), std::span<const std::int32_t>(bounds),
+              std::span<const std::int32_t>(last)})
             if (auto st = WriteInts(file, ints, IsFujitsu); !st) return fail(std::move(st));
         return Status::ok();
     }
@@ -223,7 +238,8 @@ Status WriteRealFull(RecordFile& file, const HeaderRec& header, bool IsFujitsu) 
     std::int64_t P = 1;
     for (int k = 7; k >= 1; --k) {
         std::int64_t product = 1;
-        for (int m = 1; m < k; ++m) product *= d[std::size_t(m)];
+        for (int m = 1; m < k; ++m)
+            product *= d[std::size_t(m)];
         if (product <= MaxFullBlockValues) {
             J = k;
             P = product;
@@ -234,7 +250,8 @@ Status WriteRealFull(RecordFile& file, const HeaderRec& header, bool IsFujitsu) 
     const std::int64_t NLoop = std::min(MaxFullBlockValues / P, DJ);
     const std::int64_t NIter = DJ / NLoop + (DJ % NLoop != 0 ? 1 : 0);
     std::int64_t Q = 1;
-    for (int k = J + 1; k <= 7; ++k) Q *= d[std::size_t(k)];
+    for (int k = J + 1; k <= 7; ++k)
+        Q *= d[std::size_t(k)];
     std::int64_t krec = 2 * NIter * Q + 1;
     {
         const std::int32_t dims[9] = {std::int32_t(krec), 7, d[1], d[2], d[3], d[4], d[5], d[6], d[7]};
@@ -245,7 +262,8 @@ Status WriteRealFull(RecordFile& file, const HeaderRec& header, bool IsFujitsu) 
     std::vector<std::byte> scratch;
     std::vector<std::byte> krec_bytes(4);
     std::array<std::int64_t, 8> sub{}; // subscripts of dimensions J+1..7, 1-based
-    for (int k = J + 1; k <= 7; ++k) sub[std::size_t(k)] = 1;
+    for (int k = J + 1; k <= 7; ++k)
+        sub[std::size_t(k)] = 1;
     for (std::int64_t q = 0; q < Q; ++q) {
         for (std::int64_t S = 1; S <= DJ; S += NLoop) {
             const std::int64_t E = std::min(S + NLoop - 1, DJ);
@@ -264,7 +282,8 @@ Status WriteRealFull(RecordFile& file, const HeaderRec& header, bool IsFujitsu) 
             const std::int64_t count = P * (E - S + 1);
             StoreI32LE(krec_bytes.data(), std::int32_t(krec));
             const auto bytes = RealBytes(values.subspan(std::size_t(start), std::size_t(count)), scratch);
-            if (auto st = WriteRecBuf(file, krec_bytes, IsFujitsu, count, 4, bytes); !st) return fail(std::move(st));
+            if (auto st = WriteRecBuf(file, krec_bytes, IsFujitsu, count, 4, bytes); !st)
+                return fail(std::move(st));
             --krec;
         }
         for (int k = J + 1; k <= 7; ++k) {
@@ -299,8 +318,10 @@ Status WriteRealSparse(RecordFile& file, const HeaderRec& header, bool IsFujitsu
     auto flush = [&]() -> Status {
         const std::int32_t ints[3] = {std::int32_t(krec), std::int32_t(nnz), std::int32_t(positions.size())};
         body.clear();
-        for (auto p : positions) AppendI32LE(body, p);
-        for (auto v : found) AppendF32LE(body, v);
+        for (auto p : positions)
+            AppendI32LE(body, p);
+        for (auto v : found)
+            AppendF32LE(body, v);
         auto st = WriteRecBuf(file, IntBytes(ints), IsFujitsu, std::int64_t(body.size() / 4), 4, body);
         --krec;
         positions.clear();
@@ -349,17 +370,22 @@ Status Write2IData(RecordFile& file, const HeaderRec& header, bool IsFujitsu) {
         return Status::ok();
     }
     if (header.IntArr.is_nil() || header.IntArr.last_row() < dim1 || header.IntArr.last_col() < dim2)
-        return fail(Status::error("IntArr smaller than " + std::to_string(dim1) + " x " + std::to_string(dim2)));
+        return fail(
+            Status::error("IntArr smaller than " + std::to_string(dim1) + " x " + std::to_string(dim2)));
     const std::int64_t per_record = std::max<std::int64_t>(1, MaxFullBlockValues / dim1);
     std::int64_t krec = dim2 / per_record + (dim2 % per_record != 0 ? 1 : 0);
     std::vector<std::byte> values;
     for (std::int64_t first = 1; first <= dim2; first += per_record) {
         const std::int64_t last = std::min<std::int64_t>(first + per_record - 1, dim2);
-        const std::int32_t ints[7] = {std::int32_t(krec), dim1, dim2, 1, dim1, std::int32_t(first), std::int32_t(last)};
+        const std::int32_t ints[7] = {std::int32_t(krec), dim1, dim2, 1, dim1, std::int32_t(first),
+                                      std::int32_t(last)};
         values.clear();
         for (std::int64_t c = first; c <= last; ++c)
-            for (std::int64_t r = 1; r <= dim1; ++r) AppendI32LE(values, header.IntArr.at(r, c));
-        if (auto st = WriteRecBuf(file, IntBytes(ints), IsFujitsu, std::int64_t(values.size() / 4), 4, values); !st)
+            for (std::int64_t r = 1; r <= dim1; ++r)
+                AppendI32LE(values, header.IntArr.at(r, c));
+        if (auto st =
+                WriteRecBuf(file, IntBytes(ints), IsFujitsu, std::int64_t(values.size() / 4), 4, values);
+            !st)
             return fail(std::move(st));
         --krec;
     }
@@ -371,7 +397,8 @@ Status Write1CData(RecordFile& file, const HeaderRec& header, bool IsFujitsu) {
     const std::int32_t length = header.LenString, count = header.NumStrings;
     if (length <= 0) return fail(Status::error("LenString<=0"));
     if (count < 0 || std::int64_t(header.StringRec.size()) < std::int64_t(count) + 1)
-        if (count != 0) return fail(Status::error("StringRec holds fewer than " + std::to_string(count) + " strings"));
+        if (count != 0)
+            return fail(Status::error("StringRec holds fewer than " + std::to_string(count) + " strings"));
     if (auto st = WriteNameRecord(file, header, IsFujitsu); !st) return fail(std::move(st));
     const std::int32_t desc[3] = {2, count, length};
     if (auto st = WriteDesc(file, "1C", header.StoreMethod, IsFujitsu, desc, header.LongName); !st)
@@ -383,7 +410,8 @@ Status Write1CData(RecordFile& file, const HeaderRec& header, bool IsFujitsu) {
         AppendText(strings, Padded(std::string_view(text).substr(0, 255), std::size_t(length)));
     }
     const std::int32_t ints[3] = {1, count, count};
-    if (auto st = WriteRecBuf(file, IntBytes(ints), IsFujitsu, count, length, strings); !st) return fail(std::move(st));
+    if (auto st = WriteRecBuf(file, IntBytes(ints), IsFujitsu, count, length, strings); !st)
+        return fail(std::move(st));
     return Status::ok();
 }
 

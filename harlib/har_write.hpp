@@ -4,13 +4,13 @@
 // A file is written to a temporary file beside the target and renamed over the target only when every
 // record has been written and flushed, so a failed write never leaves a truncated file behind and never
 // destroys the file that was there before.
-#include <span>
-#include <string>
-#include <string_view>
-
 #include "harlib/header_rec.hpp"
 #include "harlib/record_file.hpp"
 #include "harlib/status.hpp"
+
+#include <span>
+#include <string>
+#include <string_view>
 
 namespace har {
 

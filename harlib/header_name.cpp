@@ -14,7 +14,9 @@ std::string NormHeaderName(std::string_view name) {
     return out;
 }
 
-bool IsReservedHeader(std::string_view name) { return NormHeaderName(name).starts_with("XX"); }
+bool IsReservedHeader(std::string_view name) {
+    return NormHeaderName(name).starts_with("XX");
+}
 
 Status CheckHeaderName(std::string& name) {
     std::string kept;
@@ -24,7 +26,8 @@ Status CheckHeaderName(std::string& name) {
     if (name.empty()) return Status::error("Header must not be blank or all spaces");
     name = NormHeaderName(name);
     for (char c : name) {
-        const bool legal = c == ' ' || (c >= '0' && c <= '9') || c == '@' || (c >= 'A' && c <= 'Z') || c == '_';
+        const bool legal =
+            c == ' ' || (c >= '0' && c <= '9') || c == '@' || (c >= 'A' && c <= 'Z') || c == '_';
         if (!legal) return Status::error("Header must only contain letters A-Z or digits 0-9");
     }
     if (name.starts_with("XX"))

@@ -1,10 +1,10 @@
 #pragma once
 // Header names: four characters, upper case, blank-padded. Every comparison of header names compares
 // normalised names.
+#include "harlib/status.hpp"
+
 #include <string>
 #include <string_view>
-
-#include "harlib/status.hpp"
 
 namespace har {
 

@@ -1,10 +1,10 @@
 #include "harlib/header_rec.hpp"
 
-#include <algorithm>
-#include <limits>
-
 #include "harlib/har_bookkeeping.hpp"
 #include "harlib/header_name.hpp"
+
+#include <algorithm>
+#include <limits>
 
 namespace har {
 namespace {
@@ -34,7 +34,8 @@ void CompleteRealSizes(HeaderRec& header) {
     header.NumElms = 1;
     // Seven 32-bit sizes from a file can overflow 64 bits; the count then saturates.
     for (int slot = 1; slot <= 7; ++slot)
-        if (__builtin_mul_overflow(header.NumElms, std::int64_t(header.Dims[std::size_t(slot)]), &header.NumElms))
+        if (__builtin_mul_overflow(header.NumElms, std::int64_t(header.Dims[std::size_t(slot)]),
+                                   &header.NumElms))
             header.NumElms = std::numeric_limits<std::int64_t>::max();
     // Dims[0] comes from the file; sizes beyond the seven held are never named.
     const int ndim = std::clamp(header.Dims[0], 0, 7);
@@ -79,7 +80,9 @@ void CompleteMatrixSizes(HeaderRec& header) {
     header.SizeNumText = header.SizeText;
 }
 
-bool StartsXX(const HeaderPtr& header) { return header && IsReservedHeader(header->Name); }
+bool StartsXX(const HeaderPtr& header) {
+    return header && IsReservedHeader(header->Name);
+}
 
 } // namespace
 
@@ -98,7 +101,8 @@ bool HasSpecialSlot(std::string_view normalised_name) noexcept {
 
 Mat7Dims HeaderMat7Dims(const HeaderRec& header) {
     Mat7Dims dims{};
-    for (std::size_t slot = 1; slot <= 7; ++slot) dims[slot] = header.Dims[slot];
+    for (std::size_t slot = 1; slot <= 7; ++slot)
+        dims[slot] = header.Dims[slot];
     return dims;
 }
 
@@ -113,17 +117,20 @@ Result<std::int32_t> FindNDim(const std::array<std::int32_t, 8>& dims) {
 Result<std::int32_t> GetIntsExpected(std::string_view type, std::string_view storage) {
     if (type == "RL" || type == "RE" || type == "DL" || type == "DE") {
         if (storage != "FULL" && storage != "SPSE")
-            return Status::error("Unrecognized Storage Method: " + std::string(storage)).tag("GetIntsExpected");
+            return Status::error("Unrecognized Storage Method: " + std::string(storage))
+                .tag("GetIntsExpected");
         return 8;
     }
     if (type == "1C" || type == "2I" || type == "2R") {
         if (storage != "FULL")
-            return Status::error("Unrecognized Storage Method: " + std::string(storage)).tag("GetIntsExpected");
+            return Status::error("Unrecognized Storage Method: " + std::string(storage))
+                .tag("GetIntsExpected");
         return 3;
     }
-    return Status::error("Unrecognized Data Type " + std::string(type) + "\n" +
-                         "You may be able to read this data using a more recent version of this program.\n" +
-                         "The Arrayscope option \"Ignore Bad Headers\" lets you see remaining good headers.\n")
+    return Status::error(
+               "Unrecognized Data Type " + std::string(type) + "\n" +
+               "You may be able to read this data using a more recent version of this program.\n" +
+               "The Arrayscope option \"Ignore Bad Headers\" lets you see remaining good headers.\n")
         .tag("GetIntsExpected");
 }
 
@@ -160,7 +167,8 @@ Status CompleteHeaderRecord(HeaderRec* header) {
         CompleteRealSizes(*header);
     } else if (type == "1C") {
         header->Dims[0] = 1;
-        header->SizeText = std::to_string(header->NumStrings) + " length " + std::to_string(header->LenString);
+        header->SizeText =
+            std::to_string(header->NumStrings) + " length " + std::to_string(header->LenString);
         header->SizeNumText = header->SizeText;
     } else if (type == "2I" || type == "2R") {
         CompleteMatrixSizes(*header);
@@ -214,7 +222,8 @@ Status CloneHeader(const HeaderRec* source, HeaderPtr& target) {
     copy->IsV3 = source->IsV3;
     if (type == "RE") {
         if (source->HeadMat.is_allocated())
-            if (auto st = copymat7(source->HeadMat, copy->HeadMat); !st) return std::move(st).tag("CloneHeader");
+            if (auto st = copymat7(source->HeadMat, copy->HeadMat); !st)
+                return std::move(st).tag("CloneHeader");
         for (std::size_t slot = 1; slot <= 7; ++slot) {
             const PStrVec& elements = source->SetElements[slot];
             if (elements.is_nil()) continue;
@@ -237,7 +246,8 @@ Status CloneHeader(const HeaderRec* source, HeaderPtr& target) {
     return Status::ok();
 }
 
-Status NewHarFile(HarFilePtr& file, std::string_view program_name, std::string_view date_text, bool complete) {
+Status NewHarFile(HarFilePtr& file, std::string_view program_name, std::string_view date_text,
+                  bool complete) {
     auto image = std::make_unique<HarFileRec>();
     image->IsFujitsu = true;
     if (auto st = SetCreationDateHeader(*image, date_text); !st) return std::move(st).tag("NewHarFile");
@@ -260,7 +270,8 @@ Status AddHeaderNil(HarFileRec* file, HeaderPtr& header) {
 void MoveXXFirst(HarFileRec& file) {
     auto& headers = file.Headers;
     std::size_t lead = 0;
-    while (lead < headers.size() && StartsXX(headers[lead])) ++lead;
+    while (lead < headers.size() && StartsXX(headers[lead]))
+        ++lead;
     std::size_t i = headers.size();
     while (i > lead) {
         const std::size_t pos = i - 1;

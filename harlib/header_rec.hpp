@@ -4,17 +4,17 @@
 // Sizes are kept in the layout every part of the library uses: Dims[0] is the number of dimensions,
 // Dims[1..7] the sizes right-aligned and reversed (dimension k in slot 8 - k), leading unused slots 1.
 // A 10 x 5 array has Dims = (2, 1, 1, 1, 1, 1, 5, 10).
+#include "harlib/fortran_records.hpp"
+#include "harlib/mat7.hpp"
+#include "harlib/status.hpp"
+#include "harlib/vectors.hpp"
+
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "harlib/fortran_records.hpp"
-#include "harlib/mat7.hpp"
-#include "harlib/status.hpp"
-#include "harlib/vectors.hpp"
 
 namespace har {
 
@@ -36,21 +36,21 @@ struct THAV3Info {
     std::string V3DType;       // two lower-case letters: rl, re, dl, de, il, ie, cl, ce
     std::string V3StoreMethod; // 4 characters
     std::int32_t V3NumDims = 0;
-    TIntsArr V3SizeArrayI4;    // [1..15]; positions beyond V3NumDims hold 1
+    TIntsArr V3SizeArrayI4; // [1..15]; positions beyond V3NumDims hold 1
     TInt64Arr V3SizeArrayI8;
 };
 
 // The set and element information of a real array, indexed by dimension number 1..7 ([0] unused).
 struct REDetails {
-    std::int32_t acdim = 0;                 // number of dimensions described
-    bool acdmkn = false;                    // the dimensions are known
-    bool stknow = false;                    // all set names are known
-    std::string CoefName;                   // coefficient name, up to 12 characters
-    std::array<std::string, 8> StName{};    // set name of each dimension
-    std::array<char, 8> RDelst{};           // 'k' known set, 'u' unknown elements, 'e' one element
-    std::array<std::int32_t, 8> elno{};     // set size, or for 'e' the element's position in its set
-    std::int32_t NEltrd = 0;                // number of 'e' dimensions
-    std::array<std::string, 8> eltnam{};    // names of the 'e' dimensions, in their order (from 1)
+    std::int32_t acdim = 0;              // number of dimensions described
+    bool acdmkn = false;                 // the dimensions are known
+    bool stknow = false;                 // all set names are known
+    std::string CoefName;                // coefficient name, up to 12 characters
+    std::array<std::string, 8> StName{}; // set name of each dimension
+    std::array<char, 8> RDelst{};        // 'k' known set, 'u' unknown elements, 'e' one element
+    std::array<std::int32_t, 8> elno{};  // set size, or for 'e' the element's position in its set
+    std::int32_t NEltrd = 0;             // number of 'e' dimensions
+    std::array<std::string, 8> eltnam{}; // names of the 'e' dimensions, in their order (from 1)
 };
 
 struct HeaderRec {
@@ -67,13 +67,13 @@ struct HeaderRec {
     REDetails RE;
     V3Limits V3Lims;
     THAV3Info V3Info;
-    LongIntArr IntArr;                  // "2I": [1..Dim1][1..Dim2] through at(i1, i2)
-    PStrVec StringRec;                  // "1C": strings [1..NumStrings]
-    std::array<PStrVec, 8> SetElements; // by slot 1..7: element names [1..n]; nil where unknown
+    LongIntArr IntArr;                     // "2I": [1..Dim1][1..Dim2] through at(i1, i2)
+    PStrVec StringRec;                     // "1C": strings [1..NumStrings]
+    std::array<PStrVec, 8> SetElements;    // by slot 1..7: element names [1..n]; nil where unknown
     std::array<std::string, 8> SetNames{}; // by slot 1..7; for an 'e' dimension the element's name
-    Mat7 HeadMat;                       // real values; sizes equal Dims[1..7]
-    std::string SizeText;               // "REG*COM", "3*COM"; for 1C "N length L"
-    std::string SizeNumText;            // "10*5"
+    Mat7 HeadMat;                          // real values; sizes equal Dims[1..7]
+    std::string SizeText;                  // "REG*COM", "3*COM"; for 1C "N length L"
+    std::string SizeNumText;               // "10*5"
     std::int64_t NumElms = 0;
     bool IsRealData = false;
     bool HasSetInfo = false;
@@ -134,7 +134,9 @@ Status Create1C(HeaderPtr& header, std::string_view name, std::string_view long_
 Status CloneHeader(const HeaderRec* source, HeaderPtr& target);
 
 // Releases the header and everything it owns; an empty pointer is accepted.
-inline void FreeHead(HeaderPtr& header) noexcept { header.reset(); }
+inline void FreeHead(HeaderPtr& header) noexcept {
+    header.reset();
+}
 
 // A new image in the New Fujitsu framing holding XXCD ("at " + date_text), XXCR, XXCP and a fresh history.
 // `complete` is passed on to the completion of the image.
@@ -150,6 +152,8 @@ Status AddHeaderNil(HarFileRec* file, HeaderPtr& header);
 void MoveXXFirst(HarFileRec& file);
 
 // Releases the image and everything in it; an empty pointer is accepted.
-inline void FreeHarData(HarFilePtr& file) noexcept { file.reset(); }
+inline void FreeHarData(HarFilePtr& file) noexcept {
+    file.reset();
+}
 
 } // namespace har

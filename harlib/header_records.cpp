@@ -49,7 +49,8 @@ Result<HeaderDetails> GetHeaderDetails(RecordFile& file, const std::string& name
                                        bool IsFujitsu) {
     header = HeaderRec{};
     header.Name = name;
-    for (std::size_t slot = 1; slot <= 7; ++slot) header.Dims[slot] = 1;
+    for (std::size_t slot = 1; slot <= 7; ++slot)
+        header.Dims[slot] = 1;
 
     auto desc = GetDesc(file, IsFujitsu, header);
     if (!desc) {
@@ -79,7 +80,8 @@ Result<HeaderDetails> GetHeaderDetails(RecordFile& file, const std::string& name
         header.Dim2 = ints[2];
     } else if (type == "RL" || type == "RE" || type == "DL" || type == "DE") {
         header.IsRealData = true;
-        for (int k = 1; k <= 7; ++k) header.Dims[std::size_t(8 - k)] = ints[std::size_t(k)];
+        for (int k = 1; k <= 7; ++k)
+            header.Dims[std::size_t(8 - k)] = ints[std::size_t(k)];
         auto ndim = FindNDim(header.Dims);
         if (!ndim) return fail(std::move(ndim).status());
         header.Dims[0] = *ndim;

@@ -1,12 +1,12 @@
 #pragma once
 // The name and description records that start every header in a HAR file, read into a HeaderRec.
-#include <cstdint>
-#include <string>
-#include <vector>
-
 #include "harlib/header_rec.hpp"
 #include "harlib/record_file.hpp"
 #include "harlib/status.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace har {
 

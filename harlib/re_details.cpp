@@ -1,19 +1,20 @@
 #include "harlib/re_details.hpp"
 
-#include <algorithm>
-#include <vector>
-
 #include "harlib/byte_order.hpp"
 #include "harlib/fortran_records.hpp"
 #include "harlib/har_read.hpp"
 #include "harlib/har_read_v3.hpp"
+
+#include <algorithm>
+#include <vector>
 
 namespace har {
 namespace {
 
 std::string TrimTrailingControl(std::string_view text) {
     std::size_t end = text.size();
-    while (end > 0 && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
+    while (end > 0 && static_cast<unsigned char>(text[end - 1]) <= 32)
+        --end;
     return std::string(text.substr(0, end));
 }
 
@@ -27,7 +28,7 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 // Fields of the set-and-element record, read with bounds checks: the record must hold everything its
 // counts announce.
 class FieldReader {
-public:
+  public:
     explicit FieldReader(std::span<const std::byte> bytes) : bytes_(bytes) {}
     bool ok() const { return ok_; }
     std::int32_t i32() {
@@ -43,7 +44,7 @@ public:
         return std::string(AsText(bytes_.subspan(pos_ - std::size_t(width), std::size_t(width))));
     }
 
-private:
+  private:
     bool take(std::size_t n) {
         if (!ok_ || n > bytes_.size() - pos_) {
             ok_ = false;
@@ -63,11 +64,12 @@ constexpr std::int32_t MaxAcdim = 15;
 
 std::string CleanSetName(std::string_view raw) {
     std::size_t end = raw.size();
-    while (end > 0 && raw[end - 1] == ' ') --end;
+    while (end > 0 && raw[end - 1] == ' ')
+        --end;
     std::string out;
     for (char c : raw.substr(0, end)) {
-        const bool keep = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '@' ||
-                          c == '_';
+        const bool keep = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                          c == '@' || c == '_';
         if (keep) out += c;
     }
     return out;
@@ -82,8 +84,8 @@ Status GetHarStrings(RecordFile& file, PStrVec& strings, std::int64_t count, std
                              std::to_string(length))
             .tag("GetHarStrings");
     if (count * length > MaxHarBuf)
-        return Status::error("Cannot read " + std::to_string(count) + " strings length " + std::to_string(length) +
-                             " (total size " + std::to_string(count * length) +
+        return Status::error("Cannot read " + std::to_string(count) + " strings length " +
+                             std::to_string(length) + " (total size " + std::to_string(count * length) +
                              ") since buffer size MaxHarBuf is set to just " + std::to_string(MaxHarBuf))
             .tag("GetHarStrings");
     if (auto st = CheckRemainingBytes(file, count * length); !st) return std::move(st).tag("GetHarStrings");
@@ -128,21 +130,25 @@ Status GetOrgREData(RecordFile& file, HeaderRec& header, bool IsFujitsu) {
     const bool acdmkn = in.i32() != 0;
     const std::int32_t acdim = in.i32();
     if (in.ok() && acdim < 0)
-        return Status::error("AcDim too small=" + std::to_string(acdim) + " but min is 0").tag("GetOrgREData");
+        return Status::error("AcDim too small=" + std::to_string(acdim) + " but min is 0")
+            .tag("GetOrgREData");
     if (in.ok() && acdim > MaxAcdim)
-        return Status::error("AcDim too large=" + std::to_string(acdim) + " but max is " + std::to_string(MaxAcdim))
+        return Status::error("AcDim too large=" + std::to_string(acdim) + " but max is " +
+                             std::to_string(MaxAcdim))
             .tag("GetOrgREData");
     const std::string coef = CleanSetName(in.text(widths.coefficient_name));
     const bool stknow = in.i32() != 0;
     std::vector<std::string> set_names;
     std::vector<char> status;
     std::vector<std::int64_t> sizes;
-    for (std::int32_t j = 0; in.ok() && j < acdim; ++j) set_names.push_back(CleanSetName(in.text(widths.set_name)));
+    for (std::int32_t j = 0; in.ok() && j < acdim; ++j)
+        set_names.push_back(CleanSetName(in.text(widths.set_name)));
     for (std::int32_t j = 0; in.ok() && j < acdim; ++j) {
         const std::string letter = in.text(1);
         status.push_back(letter.empty() ? ' ' : letter[0]);
     }
-    for (std::int32_t j = 0; in.ok() && j < acdim; ++j) sizes.push_back(v3 ? in.i64() : in.i32());
+    for (std::int32_t j = 0; in.ok() && j < acdim; ++j)
+        sizes.push_back(v3 ? in.i64() : in.i32());
     const std::int32_t neltrd = in.i32();
     std::vector<std::string> element_names;
     if (in.ok() && neltrd < 0) return Status::error("NEltrd<0").tag("GetOrgREData");
@@ -163,7 +169,8 @@ Status GetOrgREData(RecordFile& file, HeaderRec& header, bool IsFujitsu) {
         re.RDelst[std::size_t(j)] = status[std::size_t(j - 1)];
         re.elno[std::size_t(j)] = std::int32_t(sizes[std::size_t(j - 1)]);
     }
-    for (int m = 1; m <= std::min(neltrd, 7); ++m) re.eltnam[std::size_t(m)] = element_names[std::size_t(m - 1)];
+    for (int m = 1; m <= std::min(neltrd, 7); ++m)
+        re.eltnam[std::size_t(m)] = element_names[std::size_t(m - 1)];
 
     // Sizes of the dimensions' sets as the description (or the V3 type record) gives them.
     auto dimension_size = [&](int j) -> std::int64_t {
@@ -178,7 +185,8 @@ Status GetOrgREData(RecordFile& file, HeaderRec& header, bool IsFujitsu) {
         if (letter == 'k') {
             int earlier = 0;
             for (int m = 1; m < j && earlier == 0; ++m)
-                if (re.RDelst[std::size_t(m)] == 'k' && re.StName[std::size_t(m)] == re.StName[std::size_t(j)])
+                if (re.RDelst[std::size_t(m)] == 'k' &&
+                    re.StName[std::size_t(m)] == re.StName[std::size_t(j)])
                     earlier = m;
             if (earlier != 0) {
                 const PStrVec& source = header.SetElements[std::size_t(8 - earlier)];
@@ -186,14 +194,17 @@ Status GetOrgREData(RecordFile& file, HeaderRec& header, bool IsFujitsu) {
                 if (!dupe) return std::move(dupe).status().tag("GetOrgREData");
             } else {
                 ++sets_read;
-                if (auto st = GetHarStrings(file, slot_vector, dimension_size(j), widths.set_element, v3, IsFujitsu);
+                if (auto st = GetHarStrings(file, slot_vector, dimension_size(j), widths.set_element, v3,
+                                            IsFujitsu);
                     !st)
                     return std::move(st).tag("GetOrgREData");
             }
             for (int m = 1; m < j; ++m)
-                if (re.RDelst[std::size_t(m)] == 'k' && re.StName[std::size_t(m)] == re.StName[std::size_t(j)] &&
+                if (re.RDelst[std::size_t(m)] == 'k' &&
+                    re.StName[std::size_t(m)] == re.StName[std::size_t(j)] &&
                     dimension_size(m) != dimension_size(j))
-                    return Status::error("Set " + re.StName[std::size_t(j)] + " has 2 different sizes in same header. ")
+                    return Status::error("Set " + re.StName[std::size_t(j)] +
+                                         " has 2 different sizes in same header. ")
                         .tag("GetOrgREData");
         } else if (letter == 'u') {
         } else if (letter == 'n') {
@@ -213,17 +224,20 @@ Status GetOrgREData(RecordFile& file, HeaderRec& header, bool IsFujitsu) {
         if (status[at] == 'e') ++elements_seen;
         if (status[at] != 'k') continue;
         bool repeat = false;
-        for (std::size_t m = 0; m < at; ++m) repeat = repeat || (status[m] == 'k' && set_names[m] == set_names[at]);
+        for (std::size_t m = 0; m < at; ++m)
+            repeat = repeat || (status[m] == 'k' && set_names[m] == set_names[at]);
         if (repeat) continue;
         PStrVec passed_over;
-        if (auto st = GetHarStrings(file, passed_over, dimension_size(j), widths.set_element, v3, IsFujitsu); !st)
+        if (auto st = GetHarStrings(file, passed_over, dimension_size(j), widths.set_element, v3, IsFujitsu);
+            !st)
             return std::move(st).tag("GetOrgREData");
     }
     if (elements_seen != neltrd)
         return Status::error("neltrd mismatch: J=" + std::to_string(elements_seen) +
                              ",NEltrd=" + std::to_string(neltrd))
             .tag("GetOrgREData");
-    if (acdim <= 7 && sets_read != sets_to_read) return Status::error("SetsToRead mismatch").tag("GetOrgREData");
+    if (acdim <= 7 && sets_read != sets_to_read)
+        return Status::error("SetsToRead mismatch").tag("GetOrgREData");
     return Status::ok();
 }
 
@@ -260,12 +274,14 @@ Status ValidREDetails(const HeaderRec* header) {
     if (re.acdim < 0 || re.acdim > 7) return fail("acdim<>OrigNDim");
     int elements_seen = 0;
     for (int i = 1; i <= re.acdim; ++i) {
-        if (re.StName[std::size_t(i)].find_first_not_of(' ') == std::string::npos) return fail("StName blank");
+        if (re.StName[std::size_t(i)].find_first_not_of(' ') == std::string::npos)
+            return fail("StName blank");
         const char letter = re.RDelst[std::size_t(i)];
         if (letter == 'e') {
             ++elements_seen;
             if (re.elno[std::size_t(i)] <= 0) return fail("elno<=0");
-            if (elements_seen > 7 || re.eltnam[std::size_t(elements_seen)].find_first_not_of(' ') == std::string::npos)
+            if (elements_seen > 7 ||
+                re.eltnam[std::size_t(elements_seen)].find_first_not_of(' ') == std::string::npos)
                 return fail("eltnam blank");
         } else if (letter != 'k' && letter != 'u') {
             return fail("RDelst not e,u, or k");

@@ -2,13 +2,13 @@
 // Set and element information of "RE" headers: the set-and-element record that follows the description
 // record, the string arrays holding element names (and the strings of "1C" headers), and the checks and
 // setters tools use on that information.
-#include <cstdint>
-#include <string_view>
-
 #include "harlib/header_rec.hpp"
 #include "harlib/record_file.hpp"
 #include "harlib/status.hpp"
 #include "harlib/vectors.hpp"
+
+#include <cstdint>
+#include <string_view>
 
 namespace har {
 

@@ -27,6 +27,8 @@ std::string DateTimeText(std::time_t moment) {
     return text.str();
 }
 
-std::string LocalDateTimeText() { return DateTimeText(std::time(nullptr)); }
+std::string LocalDateTimeText() {
+    return DateTimeText(std::time(nullptr));
+}
 
 } // namespace har

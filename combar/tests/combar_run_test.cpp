@@ -118,11 +118,12 @@ TEST(CombarRun, UnreadableInputsNameTheReason) {
         StandardOld().Write(dir / "OLD.HAR");
         StandardSup().Write(dir / "SUP.HAR");
         std::filesystem::permissions(dir / (which + ".HAR"), std::filesystem::perms::owner_read);
-        const auto run =
-            tarnex::test::RunAsNobody([&] { return RunCombarProcess(dir.path(), {"OLD.HAR", "NEW.HAR", "SUP.HAR"}).out; });
+        const auto run = tarnex::test::RunAsNobody([&] {
+            return RunCombarProcess(dir.path(), {"OLD.HAR", "NEW.HAR", "SUP.HAR"}).out;
+        });
         if (!run) GTEST_SKIP() << "needs root and the user nobody";
-        EXPECT_TRUE(run->output.ends_with(
-            FatalText(which + " Input file \"" + which + ".HAR\" is not a Header Array file: Permission denied")))
+        EXPECT_TRUE(run->output.ends_with(FatalText(which + " Input file \"" + which +
+                                                    ".HAR\" is not a Header Array file: Permission denied")))
             << run->output;
         EXPECT_FALSE(std::filesystem::exists(dir / "NEW.HAR"));
     }

@@ -1,7 +1,6 @@
 #include "remap_arrays.hpp"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 
 namespace combar {

@@ -53,7 +53,8 @@ har::HeaderPtr Strings(const std::string& name) {
 TEST(StreamedHarOutput, NewFileThatAppearsMeanwhileIsLeftAlone) {
     Folder folder;
     har::StreamedHarOutput output;
-    ASSERT_TRUE(output.Open(folder / "NEW.HAR", "Combar", "now", true, {}, tarnex::ReplaceMode::KeepExisting));
+    ASSERT_TRUE(
+        output.Open(folder / "NEW.HAR", "Combar", "now", true, {}, tarnex::ReplaceMode::KeepExisting));
     har::HeaderPtr header = Strings("ABCD");
     ASSERT_TRUE(output.Add(header));
     std::ofstream(folder / "NEW.HAR") << "another process's file";
@@ -67,9 +68,11 @@ TEST(StreamedHarOutput, ExistingOrUnusableTargetsAreRefusedAtOpen) {
     Folder folder;
     std::ofstream(folder / "NEW.HAR") << "x";
     har::StreamedHarOutput output;
-    EXPECT_EQ(output.Open(folder / "NEW.HAR", "Combar", "now", true, {}, tarnex::ReplaceMode::KeepExisting).message(),
+    EXPECT_EQ(output.Open(folder / "NEW.HAR", "Combar", "now", true, {}, tarnex::ReplaceMode::KeepExisting)
+                  .message(),
               "Output file: " + (folder / "NEW.HAR") + " already exists");
-    EXPECT_EQ(output.Open(folder / "no/NEW.HAR", "Combar", "now", true, {}, tarnex::ReplaceMode::KeepExisting).message(),
+    EXPECT_EQ(output.Open(folder / "no/NEW.HAR", "Combar", "now", true, {}, tarnex::ReplaceMode::KeepExisting)
+                  .message(),
               "Can't create file: " + (folder / "no/NEW.HAR") +
                   " (No such file or directory) [CreateLaheyFile] [WriteHarFile]");
 }
@@ -80,7 +83,9 @@ TEST(StreamedHarOutput, SignalsLeaveNoTemporaryFile) {
         const int ended_by = tarnex::test::RunUntilSignalled(
             [&](const std::function<void()>& ready) {
                 har::StreamedHarOutput output;
-                if (!output.Open(folder / "NEW.HAR", "Combar", "now", true, {}, tarnex::ReplaceMode::KeepExisting)) return;
+                if (!output.Open(folder / "NEW.HAR", "Combar", "now", true, {},
+                                 tarnex::ReplaceMode::KeepExisting))
+                    return;
                 har::HeaderPtr header = Strings("ABCD");
                 if (!output.Add(header)) return;
                 ready();

@@ -1,7 +1,6 @@
 #include "exitlev.hpp"
 
 #include <gtest/gtest.h>
-
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -23,7 +22,9 @@ struct Case {
     std::string output;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ExitlevCases : public ::testing::TestWithParam<Case> {};
 

@@ -5,9 +5,9 @@
 #include "harlib/har_write.hpp"
 #include "harlib/header_name.hpp"
 #include "harlib/tarnex_settings.hpp"
+#include "test_support/child_process.hpp"
 #include "test_support/har_fixture.hpp"
 #include "test_support/har_test_util.hpp"
-#include "test_support/child_process.hpp"
 #include "test_support/process.hpp"
 
 #include <algorithm>
@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -172,7 +172,8 @@ TEST_F(GapfinderTest, WriteErrorsExitWithOneAndKeepThePreviousOutput) {
     big.write(dir.file("big.har"));
     run = RunGapfinder({dir.file("big.har"), dir.file("big.har"), Out(), "D"}, 400 * 1024);
     EXPECT_EQ(run.code, 1);
-    EXPECT_NE(run.out.find("Error: cannot write to disk (probably no space): File too large"), std::string::npos)
+    EXPECT_NE(run.out.find("Error: cannot write to disk (probably no space): File too large"),
+              std::string::npos)
         << run.out;
     EXPECT_EQ(run.out.find("headers written"), std::string::npos);
     EXPECT_EQ(hartest::ReadBytes(Out()), (hartest::Bytes{'o', 'l', 'd'}));
@@ -204,8 +205,9 @@ TEST_F(GapfinderTest, UnreadableInputNamesTheReason) {
     std::filesystem::permissions(Two(), std::filesystem::perms::owner_read);
     const auto run = tarnex::test::RunAsNobody([&] { return RunGapfinder({One(), Two(), Out(), "P"}).out; });
     if (!run) GTEST_SKIP() << "needs root and the user nobody";
-    EXPECT_NE(run->output.find("Input file \"" + Two() + "\" is not a Header Array file: Permission denied\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run->output.find("Input file \"" + Two() + "\" is not a Header Array file: Permission denied\n"),
+        std::string::npos)
         << run->output;
     EXPECT_FALSE(std::filesystem::exists(Out()));
 }

@@ -21,7 +21,8 @@ const std::vector<std::string> Commodities = {"Food", "Mining", "Services"};
 PStrVec Vec(const std::vector<std::string>& items) {
     PStrVec vec;
     if (!AllocPStrVec(vec, std::int64_t(items.size()))) std::abort();
-    for (std::size_t i = 0; i < items.size(); ++i) vec[i + 1] = items[i];
+    for (std::size_t i = 0; i < items.size(); ++i)
+        vec[i + 1] = items[i];
     return vec;
 }
 
@@ -38,17 +39,20 @@ HeaderPtr Set(const std::string& name, const std::string& long_name, const std::
 
 // A real array over the given sets (dimension 1 first) with values value(i) in file order.
 HeaderPtr Real(const std::string& name, const std::string& long_name, const std::string& coefficient,
-               const std::vector<std::pair<std::string, const std::vector<std::string>*>>& sets, float scale) {
+               const std::vector<std::pair<std::string, const std::vector<std::string>*>>& sets,
+               float scale) {
     auto h = std::make_unique<HeaderRec>();
     h->Name = name;
     h->LongName = long_name;
     h->HeadType = "RE";
     h->Dims.fill(1);
     h->Dims[0] = std::int32_t(sets.size());
-    for (std::size_t k = 0; k < sets.size(); ++k) h->Dims[7 - k] = std::int32_t(sets[k].second->size());
+    for (std::size_t k = 0; k < sets.size(); ++k)
+        h->Dims[7 - k] = std::int32_t(sets[k].second->size());
     if (!AllocMat7(h->HeadMat, HeaderMat7Dims(*h))) std::abort();
     auto values = h->HeadMat.values();
-    for (std::size_t i = 0; i < values.size(); ++i) values[i] = scale * float(10 + 7 * ((i * 5) % 11));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = scale * float(10 + 7 * ((i * 5) % 11));
     h->RE.acdim = h->Dims[0];
     h->RE.acdmkn = true;
     h->RE.stknow = true;
@@ -56,7 +60,8 @@ HeaderPtr Real(const std::string& name, const std::string& long_name, const std:
     for (std::size_t k = 0; k < sets.size(); ++k) {
         PStrVec vec = Vec(*sets[k].second);
         h->RE.elno[k + 1] = std::int32_t(sets[k].second->size());
-        if (!StoreSetDetails2(*h, int(k + 1), sets[k].first, std::int64_t(sets[k].second->size()), &vec)) std::abort();
+        if (!StoreSetDetails2(*h, int(k + 1), sets[k].first, std::int64_t(sets[k].second->size()), &vec))
+            std::abort();
     }
     return h;
 }
@@ -66,8 +71,8 @@ HarFilePtr ModelRun(float scale, bool extra) {
     if (!NewHarFile(image, "make_samples", "01/01/26 00:00:00")) std::abort();
     Add(*image, Set("REG", "Set REG regions", Regions));
     Add(*image, Set("COM", "Set COM commodities", Commodities));
-    Add(*image, Real("PROD", "Production by region and commodity", "prod", {{"REG", &Regions}, {"COM", &Commodities}},
-                     scale));
+    Add(*image, Real("PROD", "Production by region and commodity", "prod",
+                     {{"REG", &Regions}, {"COM", &Commodities}}, scale));
     Add(*image, Real("EMPL", "Employment by region", "empl", {{"REG", &Regions}}, scale * scale));
     Add(*image, Real("PRIC", "Price of each commodity", "pric", {{"COM", &Commodities}}, 1.0f / scale));
     if (extra) Add(*image, Real("ONLY", "Only in the second run", "only", {{"REG", &Regions}}, 1.0f));
@@ -106,7 +111,8 @@ int main(int argc, char** argv) {
     if (!NewHarFile(sparse, "make_samples", "now")) std::abort();
     auto h = Real("SPRS", "mostly zero", "sprs", {{"REG", &Regions}, {"COM", &Commodities}}, 1.0f);
     auto values = h->HeadMat.values();
-    for (std::size_t i = 1; i < values.size(); ++i) values[i] = 0;
+    for (std::size_t i = 1; i < values.size(); ++i)
+        values[i] = 0;
     Add(*sparse, std::move(h));
     Write((seeds / "sparse.har").string(), *sparse);
 

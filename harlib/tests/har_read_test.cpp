@@ -16,7 +16,7 @@ using hartest::File;
 using hartest::Rec;
 
 class ReadTest : public ::testing::TestWithParam<bool> {
-protected:
+  protected:
     bool fujitsu() const { return GetParam(); }
     File NewFile() const { return File(fujitsu()); }
     HarFilePtr Read(const File& file, std::string* message = nullptr) {
@@ -24,8 +24,10 @@ protected:
         file.write(path);
         HarFilePtr image;
         auto st = ReadHarFile(path, image);
-        if (message) *message = st.message();
-        else EXPECT_TRUE(st) << st.message();
+        if (message)
+            *message = st.message();
+        else
+            EXPECT_TRUE(st) << st.message();
         return image;
     }
     std::string ReadError(const File& file) {
@@ -43,29 +45,35 @@ Rec SetRecord(std::int32_t sets_to_read, const std::vector<std::string>& sets, c
               const std::vector<std::int32_t>& sizes, const std::vector<std::string>& element_names = {}) {
     Rec r;
     r.blanks().i32(sets_to_read).i32(-1).i32(std::int32_t(sets.size())).str("coef", 12).i32(-1);
-    for (const auto& s : sets) r.str(s, 12);
+    for (const auto& s : sets)
+        r.str(s, 12);
     r.raw(status);
-    for (auto s : sizes) r.i32(s);
+    for (auto s : sizes)
+        r.i32(s);
     r.i32(std::int32_t(element_names.size()));
-    for (const auto& e : element_names) r.str(e, 12);
+    for (const auto& e : element_names)
+        r.str(e, 12);
     return r;
 }
 
-void AddReDesc(File& f, const std::string& name, const std::vector<std::int32_t>& sizes, const char* storage = "FULL",
-               const char* type = "RE") {
+void AddReDesc(File& f, const std::string& name, const std::vector<std::int32_t>& sizes,
+               const char* storage = "FULL", const char* type = "RE") {
     std::int32_t d[7] = {1, 1, 1, 1, 1, 1, 1};
-    for (std::size_t k = 0; k < sizes.size(); ++k) d[k] = sizes[k];
+    for (std::size_t k = 0; k < sizes.size(); ++k)
+        d[k] = sizes[k];
     f.name(name).desc(type, storage, "with sets", {7, d[0], d[1], d[2], d[3], d[4], d[5], d[6]});
 }
 
 void AddFullData(File& f, const std::vector<std::int32_t>& sizes, const std::vector<float>& values) {
     std::int32_t d[7] = {1, 1, 1, 1, 1, 1, 1};
-    for (std::size_t k = 0; k < sizes.size(); ++k) d[k] = sizes[k];
+    for (std::size_t k = 0; k < sizes.size(); ++k)
+        d[k] = sizes[k];
     f.add(Rec().blanks().i32s({3, 7, d[0], d[1], d[2], d[3], d[4], d[5], d[6]}));
     f.add(Rec().blanks().i32s({2, 1, d[0], 1, d[1], 1, d[2], 1, d[3], 1, d[4], 1, d[5], 1, d[6]}));
     Rec data;
     data.blanks().i32(1);
-    for (float v : values) data.f32(v);
+    for (float v : values)
+        data.f32(v);
     f.add(data);
 }
 
@@ -153,7 +161,8 @@ TEST_P(ReadTest, EveryV1TypeReads) {
     EXPECT_EQ(sparse.at({9, 0, 0, 0, 0, 0, 0}), 8.0f);
     EXPECT_EQ(sparse.at({0, 1, 0, 0, 0, 0, 0}), 9.0f);
     float sum = 0;
-    for (float v : sparse.values()) sum += v;
+    for (float v : sparse.values())
+        sum += v;
     EXPECT_EQ(sum, 24.0f);
 
     EXPECT_EQ(h[7]->HeadType, "RE");
@@ -267,7 +276,8 @@ TEST_P(ReadTest, ReadHeaderFromHarFileByName) {
     HeaderPtr first;
     ASSERT_TRUE(ReadHeaderFromHarFile(Path(), "", first));
     EXPECT_EQ(first->Name, "AREG");
-    EXPECT_EQ(ReadHeaderFromHarFile(Path(), "AREG", first).message(), "Expected Nil Pointer [ReadHeaderFromHarFile:AREG]");
+    EXPECT_EQ(ReadHeaderFromHarFile(Path(), "AREG", first).message(),
+              "Expected Nil Pointer [ReadHeaderFromHarFile:AREG]");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFramings, ReadTest, ::testing::Values(false, true),
@@ -281,14 +291,17 @@ struct BadCase {
 
 std::vector<BadCase> BadCases() {
     std::vector<BadCase> cases;
-    auto add = [&](const char* name, File f, std::string message) { cases.push_back({name, std::move(f), std::move(message)}); };
+    auto add = [&](const char* name, File f, std::string message) {
+        cases.push_back({name, std::move(f), std::move(message)});
+    };
     const std::string tail = " [ReadMoreIntoHarFile] [ReadHarFile]";
     {
         File f(true);
         f.name("WRNG").desc("1C", "FULL", "x", {2, 1, 4, 0, 0, 0, 0, 0});
         add("DescriptionWrongLength", std::move(f),
             "Bad details at header \"WRNG\"\nDescription Record wrong length [GetDesc] [GetHeaderDetails] "
-            "[GetHeaderRecord]" + tail);
+            "[GetHeaderRecord]" +
+                tail);
     }
     {
         File f(true);
@@ -297,13 +310,16 @@ std::vector<BadCase> BadCases() {
             "Bad details at header \"ZZZZ\"\nUnrecognized Data Type ZZ\n"
             "You may be able to read this data using a more recent version of this program.\n"
             "The Arrayscope option \"Ignore Bad Headers\" lets you see remaining good headers.\n"
-            " [GetIntsExpected] [GetDesc] [GetHeaderDetails] [GetHeaderRecord]" + tail);
+            " [GetIntsExpected] [GetDesc] [GetHeaderDetails] [GetHeaderRecord]" +
+                tail);
     }
     {
         File f(true);
         f.name("OLD2").desc("02", "FULL", "x", {2, 1, 4});
         add("IllegalType02", std::move(f),
-            "Bad details at header \"OLD2\"\nIllegal data type 02 [GetDesc] [GetHeaderDetails] [GetHeaderRecord]" + tail);
+            "Bad details at header \"OLD2\"\nIllegal data type 02 [GetDesc] [GetHeaderDetails] "
+            "[GetHeaderRecord]" +
+                tail);
     }
     {
         File f(false);
@@ -335,7 +351,8 @@ std::vector<BadCase> BadCases() {
         f.name("NEGO").desc("RL", "SPSE", "x", {7, 10, 1, 1, 1, 1, 1, 1});
         f.add(Rec().blanks().i32s({1, 4, 4}));
         f.add(Rec().blanks().i32s({1, 1, 1}).i32(-5).f32(1));
-        add("SparseNegativeOffset", std::move(f), "unexpected offset<0 [GetRLSparseData] [ReadHeaderData:NEGO]" + tail);
+        add("SparseNegativeOffset", std::move(f),
+            "unexpected offset<0 [GetRLSparseData] [ReadHeaderData:NEGO]" + tail);
     }
     {
         File f(true);
@@ -357,7 +374,8 @@ std::vector<BadCase> BadCases() {
         f.name("NNZX").desc("RL", "SPSE", "x", {7, 10, 1, 1, 1, 1, 1, 1});
         f.add(Rec().blanks().i32s({2, 4, 4}));
         f.add(Rec().blanks().i32s({1, 2, 1}).i32(3).f32(1));
-        add("SparseTooFew", std::move(f), "NRead(1) <> NNZ(2) [GetRLSparseData] [ReadHeaderData:NNZX]" + tail);
+        add("SparseTooFew", std::move(f),
+            "NRead(1) <> NNZ(2) [GetRLSparseData] [ReadHeaderData:NNZX]" + tail);
     }
     {
         File f(true);
@@ -366,7 +384,8 @@ std::vector<BadCase> BadCases() {
         f.strings({"a", "b", "c", "d", "e"}, 12);
         add("SameSetTwoSizes", std::move(f),
             "At header SIZE\nSet REG has 2 different sizes in same header.  [GetOrgREData] [GetREData] "
-            "[GetHeaderDetails] [GetHeaderRecord]" + tail);
+            "[GetHeaderDetails] [GetHeaderRecord]" +
+                tail);
     }
     {
         File f(true);
@@ -389,7 +408,8 @@ std::vector<BadCase> BadCases() {
         f.add(SetRecord(0, {"REG"}, "x", {2}));
         add("BadStatusLetter", std::move(f),
             "At header STAT\nRDelst not k, e, u or n [GetOrgREData] [GetREData] [GetHeaderDetails] "
-            "[GetHeaderRecord]" + tail);
+            "[GetHeaderRecord]" +
+                tail);
     }
     {
         File f(true);
@@ -399,7 +419,8 @@ std::vector<BadCase> BadCases() {
         f.add(r);
         add("SetRecordTooShort", std::move(f),
             "At header TRNC\nSet and element record too short [GetOrgREData] [GetREData] [GetHeaderDetails] "
-            "[GetHeaderRecord]" + tail);
+            "[GetHeaderRecord]" +
+                tail);
     }
     {
         File f(true);
@@ -407,18 +428,21 @@ std::vector<BadCase> BadCases() {
         f.add(Rec().blanks().i32(0).i32(-1).i32(16));
         add("AcdimTooLarge", std::move(f),
             "At header ACDM\nAcDim too large=16 but max is 15 [GetOrgREData] [GetREData] [GetHeaderDetails] "
-            "[GetHeaderRecord]" + tail);
+            "[GetHeaderRecord]" +
+                tail);
     }
     {
         File f(true);
         f.name("2IBD").desc("2I", "FULL", "x", {2, 2, 2});
         f.add(Rec().blanks().i32s({1, 2, 2, 1, 2, 1, 2}).i32s({1, 2, 3}));
-        add("IntBlockWrongLength", std::move(f), "2I record wrong length [Get2IData] [ReadHeaderData:2IBD]" + tail);
+        add("IntBlockWrongLength", std::move(f),
+            "2I record wrong length [Get2IData] [ReadHeaderData:2IBD]" + tail);
     }
     {
         File f(true);
         f.name("TRUN").desc("RL", "FULL", "x", {7, 3, 1, 1, 1, 1, 1, 1});
-        add("TruncatedAfterDescription", std::move(f), " [GetRecBuf] [GetRLData] [ReadHeaderData:TRUN]" + tail);
+        add("TruncatedAfterDescription", std::move(f),
+            " [GetRecBuf] [GetRLData] [ReadHeaderData:TRUN]" + tail);
     }
     return cases;
 }
@@ -443,13 +467,16 @@ TEST(ReadBadInput, MissingFileAndTooManyHeaders) {
     EXPECT_EQ(ReadHarFile(missing, image).message(),
               "File " + missing + " does not exist.  [ReadMoreIntoHarFile] [ReadHarFile]");
     File f(true);
-    for (int i = 0; i <= MaxHeaders; ++i) f.header2I("H" + std::to_string(i), 1, 1, {i});
+    for (int i = 0; i <= MaxHeaders; ++i)
+        f.header2I("H" + std::to_string(i), 1, 1, {i});
     f.write(dir.file("many.har"));
     EXPECT_EQ(ReadHarFile(dir.file("many.har"), image).message(),
               "Too many headers: max is 10050 [ReadMoreIntoHarFile] [ReadHarFile]");
 }
 
-MemoryStatus SmallMachine() { return MemoryStatus{1000, 10}; }
+MemoryStatus SmallMachine() {
+    return MemoryStatus{1000, 10};
+}
 
 TEST(ReadBadInput, HostileSizeClaimsEndWithAMessage) {
     hartest::TempDir dir;
@@ -475,7 +502,8 @@ TEST(ReadBadInput, HostileSizeClaimsEndWithAMessage) {
          " [GetHarStrings] [Get1CData] [ReadHeaderData:HUGE]" + tail},
         {"full", &full, "Data of 40000000000 bytes announced but only ",
          " [GetRLData] [ReadHeaderData:FULL]" + tail},
-        {"ints", &ints, "Data of 9223372036854775807 bytes announced", " [Get2IData] [ReadHeaderData:INTS]" + tail},
+        {"ints", &ints, "Data of 9223372036854775807 bytes announced",
+         " [Get2IData] [ReadHeaderData:INTS]" + tail},
         {"sparse", &sparse, "Not enough memory for Real array size (60000*60000*1*1*1*1*1) ",
          " [AllocMat7UK (Real)] [GetRLSparseData] [ReadHeaderData:SPSE]" + tail},
     };
@@ -507,7 +535,8 @@ TEST(ReadBadInput, EveryTruncationFailsCleanly) {
         HarFilePtr image;
         auto st = ReadHarFile(path, image);
         // A file cut inside a record never reads as a whole one.
-        const bool at_record_end = std::find(record_ends.begin(), record_ends.end(), cut) != record_ends.end();
+        const bool at_record_end =
+            std::find(record_ends.begin(), record_ends.end(), cut) != record_ends.end();
         if (st) {
             EXPECT_TRUE(at_record_end) << cut;
             EXPECT_TRUE(image) << cut;

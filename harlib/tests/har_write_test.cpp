@@ -1,23 +1,23 @@
 // Writing HAR files: the records as laid out on disk (checked by the test-side record splitter), the
 // choice of storage, the bookkeeping headers, name checks, round trips, and writes that fail part way.
+#include "common/tarnex_settings.hpp"
 #include "harlib/har_bookkeeping.hpp"
 #include "harlib/har_read.hpp"
 #include "harlib/har_write.hpp"
 #include "harlib/re_details.hpp"
 #include "harlib/tarnex_settings.hpp"
 #include "harlib/time_text.hpp"
-#include "common/tarnex_settings.hpp"
-#include "test_support/scoped_state.hpp"
 #include "test_support/har_test_util.hpp"
+#include "test_support/scoped_state.hpp"
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <sys/stat.h>
 
 namespace har {
 namespace {
@@ -25,13 +25,15 @@ namespace {
 using hartest::Bytes;
 using hartest::I32At;
 
-HeaderPtr Real(const std::string& name, const std::vector<std::int32_t>& sizes, const std::vector<float>& values) {
+HeaderPtr Real(const std::string& name, const std::vector<std::int32_t>& sizes,
+               const std::vector<float>& values) {
     auto h = std::make_unique<HeaderRec>();
     h->Name = name;
     h->LongName = "real " + name;
     h->HeadType = "RE";
     h->Dims.fill(1);
-    for (std::size_t k = 0; k < sizes.size(); ++k) h->Dims[7 - k] = sizes[k];
+    for (std::size_t k = 0; k < sizes.size(); ++k)
+        h->Dims[7 - k] = sizes[k];
     h->Dims[0] = std::int32_t(sizes.size());
     EXPECT_TRUE(AllocMat7(h->HeadMat, HeaderMat7Dims(*h)));
     std::copy(values.begin(), values.end(), h->HeadMat.values().begin());
@@ -44,7 +46,8 @@ HeaderPtr Real(const std::string& name, const std::vector<std::int32_t>& sizes, 
 HeaderPtr Strings(const std::string& name, const std::vector<std::string>& items, std::int32_t length) {
     PStrVec vec;
     EXPECT_TRUE(AllocPStrVec(vec, std::int64_t(items.size())));
-    for (std::size_t i = 0; i < items.size(); ++i) vec[i + 1] = items[i];
+    for (std::size_t i = 0; i < items.size(); ++i)
+        vec[i + 1] = items[i];
     HeaderPtr h;
     EXPECT_TRUE(Create1C(h, name, "strings " + name, length, std::int32_t(items.size()), vec));
     return h;
@@ -59,12 +62,13 @@ HeaderPtr Ints(const std::string& name, std::int32_t dim1, std::int32_t dim2) {
     h->Dim2 = dim2;
     EXPECT_TRUE(AllocArr(h->IntArr, dim1, dim2));
     for (std::int32_t c = 1; c <= dim2; ++c)
-        for (std::int32_t r = 1; r <= dim1; ++r) h->IntArr.at(r, c) = r * 100000 + c;
+        for (std::int32_t r = 1; r <= dim1; ++r)
+            h->IntArr.at(r, c) = r * 100000 + c;
     return h;
 }
 
 class WriteTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { SetSparsePercent(60); }
     void TearDown() override { SetSparsePercent(60); }
 
@@ -94,7 +98,8 @@ protected:
     }
     std::vector<std::int32_t> IntsOf(const Bytes& rec, std::size_t count, std::size_t from = 4) {
         std::vector<std::int32_t> out;
-        for (std::size_t i = 0; i < count; ++i) out.push_back(I32At(rec, from + 4 * i));
+        for (std::size_t i = 0; i < count; ++i)
+            out.push_back(I32At(rec, from + 4 * i));
         return out;
     }
     std::string path() const { return dir_.file("out.har"); }
@@ -108,7 +113,8 @@ TEST_F(WriteTest, OneValueIsThreeRecords) {
     EXPECT_EQ(hartest::StrAt(records[1], 4, 6), "REFULL");
     EXPECT_EQ(IntsOf(records[3], 9), (std::vector<std::int32_t>{3, 7, 1, 1, 1, 1, 1, 1, 1}));
     EXPECT_EQ(records[4].size(), 64u);
-    EXPECT_EQ(IntsOf(records[4], 15), (std::vector<std::int32_t>{2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(IntsOf(records[4], 15),
+              (std::vector<std::int32_t>{2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
     ASSERT_EQ(records[5].size(), 12u);
     EXPECT_EQ(I32At(records[5], 4), 1);
     EXPECT_EQ(hartest::F32At(records[5], 8), 2.5f);
@@ -121,7 +127,8 @@ TEST_F(WriteTest, ZeroSizeIsWrittenFullWhateverTheSetting) {
     ASSERT_EQ(records.size(), 6u);
     EXPECT_EQ(hartest::StrAt(records[1], 6, 4), "FULL");
     EXPECT_EQ(IntsOf(records[3], 9), (std::vector<std::int32_t>{3, 7, 3, 0, 1, 1, 1, 1, 1}));
-    EXPECT_EQ(IntsOf(records[4], 15), (std::vector<std::int32_t>{2, 1, 3, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(IntsOf(records[4], 15),
+              (std::vector<std::int32_t>{2, 1, 3, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
     EXPECT_EQ(IntsOf(records[5], 1), (std::vector<std::int32_t>{1}));
     EXPECT_EQ(records[5].size(), 8u);
 }
@@ -132,12 +139,14 @@ TEST_F(WriteTest, StorageChoice) {
         int nonzero;
         const char* storage;
     } cases[] = {
-        {60, 4, "FULL"}, {60, 3, "SPSE"}, {100, 3, "FULL"}, {100, 0, "FULL"}, {60, 0, "SPSE"}, {0, 10, "SPSE"},
+        {60, 4, "FULL"},  {60, 3, "SPSE"}, {100, 3, "FULL"},
+        {100, 0, "FULL"}, {60, 0, "SPSE"}, {0, 10, "SPSE"},
     };
     for (const auto& c : cases) {
         SetSparsePercent(c.percent);
         std::vector<float> values(10, 0.0f);
-        for (int i = 0; i < c.nonzero; ++i) values[std::size_t(i)] = float(i + 1);
+        for (int i = 0; i < c.nonzero; ++i)
+            values[std::size_t(i)] = float(i + 1);
         auto records = WriteOne(Real("MIX", {10}, values));
         EXPECT_EQ(hartest::StrAt(records[1], 6, 4), c.storage) << c.percent << " " << c.nonzero;
     }
@@ -161,15 +170,17 @@ TEST_F(WriteTest, AllZeroArrayIsSparseWithOneEmptyRecord) {
 TEST_F(WriteTest, SparseRecordsHoldAtMost2333Entries) {
     for (const int nonzero : {2333, 2334}) {
         std::vector<float> values(10000, 0.0f);
-        for (int i = 0; i < nonzero; ++i) values[std::size_t(i) * 4] = float(i + 1);
+        for (int i = 0; i < nonzero; ++i)
+            values[std::size_t(i) * 4] = float(i + 1);
         auto records = WriteOne(Real("SPAR", {10000}, values));
         const std::size_t first_data = 4;
         ASSERT_EQ(records.size(), nonzero == 2333 ? 5u : 6u);
         EXPECT_EQ(IntsOf(records[3], 1)[0], nonzero);
-        EXPECT_EQ(IntsOf(records[first_data], 3), (std::vector<std::int32_t>{nonzero == 2333 ? 1 : 2, nonzero, 2333}));
+        EXPECT_EQ(IntsOf(records[first_data], 3),
+                  (std::vector<std::int32_t>{nonzero == 2333 ? 1 : 2, nonzero, 2333}));
         EXPECT_EQ(records[first_data].size(), 16u + 8u * 2333u);
-        EXPECT_EQ(I32At(records[first_data], 16), 1);          // first position
-        EXPECT_EQ(I32At(records[first_data], 20), 5);          // every fourth value
+        EXPECT_EQ(I32At(records[first_data], 16), 1); // first position
+        EXPECT_EQ(I32At(records[first_data], 20), 5); // every fourth value
         EXPECT_EQ(hartest::F32At(records[first_data], 16 + 4 * 2333), 1.0f);
         if (nonzero == 2334) {
             EXPECT_EQ(IntsOf(records[5], 3), (std::vector<std::int32_t>{1, 2334, 1}));
@@ -185,7 +196,8 @@ TEST_F(WriteTest, IntegerMatrixGoesAtMost7000ToARecord) {
     EXPECT_EQ(IntsOf(records[1], 3, 80), (std::vector<std::int32_t>{2, 3, 5000}));
     const std::vector<std::vector<std::int32_t>> heads = {
         {3, 3, 5000, 1, 3, 1, 2333}, {2, 3, 5000, 1, 3, 2334, 4666}, {1, 3, 5000, 1, 3, 4667, 5000}};
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(IntsOf(records[2 + i], 7), heads[i]);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(IntsOf(records[2 + i], 7), heads[i]);
     EXPECT_EQ(I32At(records[2], 32), 100001);
     EXPECT_EQ(I32At(records[2], 36), 200001);
     EXPECT_EQ(I32At(records[2], 44), 100002);
@@ -199,16 +211,26 @@ TEST_F(WriteTest, FullBlockShapes) {
         std::size_t blocks;
         std::vector<std::int32_t> first_bounds, last_bounds;
     } cases[] = {
-        {{100, 100, 100}, 200, {400, 1, 100, 1, 70, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+        {{100, 100, 100},
+         200,
+         {400, 1, 100, 1, 70, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
          {2, 1, 100, 71, 100, 100, 100, 1, 1, 1, 1, 1, 1, 1, 1}},
-        {{8000}, 2, {4, 1, 7000, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {2, 7001, 8000, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
-        {{10, 10}, 1, {2, 1, 10, 1, 10, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {2, 1, 10, 1, 10, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {{8000},
+         2,
+         {4, 1, 7000, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+         {2, 7001, 8000, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {{10, 10},
+         1,
+         {2, 1, 10, 1, 10, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+         {2, 1, 10, 1, 10, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
     };
     for (const auto& c : cases) {
         std::int64_t total = 1;
-        for (auto s : c.sizes) total *= s;
+        for (auto s : c.sizes)
+            total *= s;
         std::vector<float> values(static_cast<std::size_t>(total));
-        for (std::size_t i = 0; i < values.size(); ++i) values[i] = float(i + 1);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            values[i] = float(i + 1);
         auto records = WriteOne(Real("BLKS", c.sizes, values));
         const std::size_t data_start = 3; // name, description, set record
         ASSERT_EQ(records.size(), data_start + 1 + 2 * c.blocks);
@@ -217,13 +239,15 @@ TEST_F(WriteTest, FullBlockShapes) {
         EXPECT_EQ(IntsOf(records[records.size() - 2], 15), c.last_bounds);
         EXPECT_EQ(I32At(records.back(), 4), 1);
         std::size_t most = 0;
-        for (std::size_t i = data_start + 2; i < records.size(); i += 2) most = std::max(most, records[i].size());
+        for (std::size_t i = data_start + 2; i < records.size(); i += 2)
+            most = std::max(most, records[i].size());
         EXPECT_LE(most, 28008u);
         // The values follow in file order across blocks.
         float expected = 1;
         bool in_order = true;
         for (std::size_t i = data_start + 2; i < records.size(); i += 2)
-            for (std::size_t off = 8; off < records[i].size(); off += 4) in_order &= hartest::F32At(records[i], off) == expected++;
+            for (std::size_t off = 8; off < records[i].size(); off += 4)
+                in_order &= hartest::F32At(records[i], off) == expected++;
         EXPECT_TRUE(in_order);
     }
 }
@@ -277,7 +301,8 @@ TEST_F(WriteTest, BookkeepingAndOrder) {
     headers.push_back(Strings("xxab", {"mine"}, 4));
     headers.push_back(Real("AAAA", {1}, {2}));
     headers.push_back(Strings("XXFF", {"no"}, 2));
-    for (auto& h : headers) ASSERT_TRUE(AddHeaderNil(image.get(), h));
+    for (auto& h : headers)
+        ASSERT_TRUE(AddHeaderNil(image.get(), h));
     image->Headers.push_back(Strings("xxzz", {"raw"}, 3)); // not completed: the name is still lower case
     const std::vector<std::string> lines = {"line one"};
     ASSERT_TRUE(AddHistoryLines(*image, lines));
@@ -288,7 +313,8 @@ TEST_F(WriteTest, BookkeepingAndOrder) {
     std::vector<std::string> names;
     for (const auto& r : records)
         if (r.size() == 4) names.push_back(hartest::StrAt(r, 0, 4));
-    EXPECT_EQ(names, (std::vector<std::string>{"XXCD", "XXCR", "XXCP", "XXHS", "XXAB", "XXZZ", "BBBB", "AAAA"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"XXCD", "XXCR", "XXCP", "XXHS", "XXAB", "XXZZ", "BBBB", "AAAA"}));
 
     HarFilePtr back;
     ASSERT_TRUE(ReadHarFile(path(), back));
@@ -308,7 +334,8 @@ TEST_F(WriteTest, NameProblemsWriteNothing) {
     } cases[] = {
         {{"ab", "AB"}, "Header \"AB  \" appears twice, at positions 1 and 2 [WriteHarFile]"},
         {{"AAAA", "BBBB", "A-B"},
-         "Header no 3, \"A-B \" is illegal: \r\nHeader must only contain letters A-Z or digits 0-9 [WriteHarFile]"},
+         "Header no 3, \"A-B \" is illegal: \r\nHeader must only contain letters A-Z or digits 0-9 "
+         "[WriteHarFile]"},
     };
     for (const auto& c : cases) {
         HarFilePtr image;
@@ -363,9 +390,9 @@ TEST_F(WriteTest, WriteFailingPartWayLeavesNoTruncatedFile) {
         HeaderPtr big = Real("BIG", {1000000}, std::vector<float>(1000000, 1.0f));
         if (!AddHeaderNil(image.get(), big)) ::_exit(3);
         auto st = WriteHarFile(path(), "T", "now", *image);
-        const bool expected =
-            st.message() == "cannot write to disk (probably no space): File too large [WriteRecBuf] [WriteRealFull] [WriteRLData] "
-                            "[WriteHead:BIG ] [WriteHarFile]";
+        const bool expected = st.message() == "cannot write to disk (probably no space): File too large "
+                                              "[WriteRecBuf] [WriteRealFull] [WriteRLData] "
+                                              "[WriteHead:BIG ] [WriteHarFile]";
         if (!expected) std::fprintf(stderr, "%s\n", st.message().c_str());
         ::_exit(expected ? 0 : 2);
     }
@@ -425,7 +452,8 @@ TEST_F(WriteTest, RoundTripEveryTypeInBothFramings) {
         names[1] = "a1";
         names[2] = "b2";
         ASSERT_TRUE(StoreSetDetails2(*com, 1, "AB", 2, &names));
-        for (auto& h : headers) ASSERT_TRUE(AddHeaderNil(image.get(), h));
+        for (auto& h : headers)
+            ASSERT_TRUE(AddHeaderNil(image.get(), h));
         ASSERT_TRUE(AddHeaderNil(image.get(), com));
         ASSERT_TRUE(WriteHarFile(path(), "T", "now", *image));
 
@@ -451,7 +479,8 @@ TEST_F(WriteTest, RoundTripEveryTypeInBothFramings) {
         ASSERT_TRUE(WriteHarFile(dir_.file("again.har"), "T", "now", *back));
         bool again_fujitsu = !fujitsu;
         std::vector<Bytes> records;
-        ASSERT_TRUE(hartest::SplitRecords(hartest::ReadBytes(dir_.file("again.har")), again_fujitsu, records));
+        ASSERT_TRUE(
+            hartest::SplitRecords(hartest::ReadBytes(dir_.file("again.har")), again_fujitsu, records));
         EXPECT_EQ(again_fujitsu, fujitsu);
     }
 }
@@ -459,7 +488,15 @@ TEST_F(WriteTest, RoundTripEveryTypeInBothFramings) {
 TEST_F(WriteTest, SixtyFourBitArraysAreWrittenAsFourByteReals) {
     hartest::File f(false);
     f.name("DBLE").desc("DE", "FULL", "doubles", {7, 2, 1, 1, 1, 1, 1, 1});
-    f.add(hartest::Rec().blanks().i32s({0, -1, 1}).str("coef", 12).i32(-1).str("PAIR", 12).raw("u").i32(2).i32(0));
+    f.add(hartest::Rec()
+              .blanks()
+              .i32s({0, -1, 1})
+              .str("coef", 12)
+              .i32(-1)
+              .str("PAIR", 12)
+              .raw("u")
+              .i32(2)
+              .i32(0));
     f.add(hartest::Rec().blanks().i32s({3, 7, 2, 1, 1, 1, 1, 1, 1}));
     f.add(hartest::Rec().blanks().i32s({2, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
     f.add(hartest::Rec().blanks().i32(1).f64(1.25).f64(-2));
@@ -499,7 +536,8 @@ TEST(Settings, UseSparseFromTheSettingsFile) {
     }
     EXPECT_EQ(tarnex::ReadTarnexBool(dir.file("absent.ini"), "UseSparse"), std::nullopt);
 
-    hartest::WriteBytes(ini, Bytes{'[', 'T', 'A', 'R', 'N', 'E', 'X', ']', '\n', 'U', 's', 'e', 'S', 'p', 'a', 'r', 's', 'e', '=', 'f', 'a', 'l', 's', 'e', '\n'});
+    hartest::WriteBytes(ini, Bytes{'[', 'T', 'A', 'R', 'N', 'E', 'X', ']', '\n', 'U', 's', 'e', 'S',
+                                   'p', 'a', 'r', 's', 'e', '=', 'f', 'a', 'l',  's', 'e', '\n'});
     {
         const tarnex::test::ScopedEnv config("TARNEX_CONFIG", ini);
         EXPECT_EQ(tarnex::TarnexConfigPath(), ini);
@@ -513,7 +551,8 @@ TEST(Settings, UseSparseFromTheSettingsFile) {
     const tarnex::test::ScopedEnv config("TARNEX_CONFIG", "/dev/zero");
     testing::internal::CaptureStderr();
     EXPECT_TRUE(UseSparseSetting());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Settings file /dev/zero ignored: not a regular file\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Settings file /dev/zero ignored: not a regular file\n");
 }
 
 TEST(DateText, UsesTheLocaleFormats) {

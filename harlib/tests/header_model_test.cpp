@@ -1,9 +1,9 @@
 // The header model: names, dimension counts, completion, ordering and the limits of an image.
-#include <gtest/gtest.h>
-
 #include "harlib/har_bookkeeping.hpp"
 #include "harlib/header_name.hpp"
 #include "harlib/header_rec.hpp"
+
+#include <gtest/gtest.h>
 
 namespace har {
 namespace {
@@ -12,15 +12,12 @@ TEST(NormHeaderName, KeepsPrintableUpperCasesAndPads) {
     const struct {
         std::string in, out;
     } cases[] = {
-        {"ab", "AB  "},
-        {" x y ", "XY  "},
-        {std::string("ab\0\0", 4), "AB  "},
-        {"abcdef", "ABCD"},
-        {"", "    "},
-        {"a\x7f\x80z", "AZ  "},
+        {"ab", "AB  "},     {" x y ", "XY  "}, {std::string("ab\0\0", 4), "AB  "},
+        {"abcdef", "ABCD"}, {"", "    "},      {"a\x7f\x80z", "AZ  "},
         {"xxab", "XXAB"},
     };
-    for (const auto& c : cases) EXPECT_EQ(NormHeaderName(c.in), c.out) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(NormHeaderName(c.in), c.out) << c.in;
 }
 
 TEST(FindNDim, CountsFromFirstSizeOtherThanOne) {
@@ -28,11 +25,8 @@ TEST(FindNDim, CountsFromFirstSizeOtherThanOne) {
         std::array<std::int32_t, 8> dims;
         std::int32_t ndim;
     } cases[] = {
-        {{0, 1, 1, 1, 1, 1, 1, 1}, 1},
-        {{0, 1, 1, 1, 1, 1, 0, 3}, 2},
-        {{0, 1, 1, 1, 1, 3, 1, 4}, 3},
-        {{0, 2, 1, 1, 1, 1, 1, 1}, 7},
-        {{0, 1, 1, 1, 1, 1, 1, 0}, 1},
+        {{0, 1, 1, 1, 1, 1, 1, 1}, 1}, {{0, 1, 1, 1, 1, 1, 0, 3}, 2}, {{0, 1, 1, 1, 1, 3, 1, 4}, 3},
+        {{0, 2, 1, 1, 1, 1, 1, 1}, 7}, {{0, 1, 1, 1, 1, 1, 1, 0}, 1},
     };
     for (const auto& c : cases) {
         auto n = FindNDim(c.dims);
@@ -92,7 +86,8 @@ TEST(CompleteHeaderRecord, MatrixSizesGoToTheRightSlots) {
 
 TEST(CompleteHeaderRecord, RealArraysUseSetNamesInSizeText) {
     HeaderRec h;
-    h.Name = "\x01" "v1";
+    h.Name = "\x01"
+             "v1";
     h.LongName = "\t  some\x7f text  ";
     h.HeadType = "RL";
     h.Dims = {2, 1, 1, 1, 1, 1, 5, 3};
@@ -126,7 +121,8 @@ TEST(CompleteHeaderRecord, RealArraysUseSetNamesInSizeText) {
 
 std::vector<std::string> Names(const HarFileRec& file) {
     std::vector<std::string> out;
-    for (const auto& h : file.Headers) out.push_back(h->Name);
+    for (const auto& h : file.Headers)
+        out.push_back(h->Name);
     return out;
 }
 
@@ -222,7 +218,8 @@ TEST(CheckHarFile, ReportsIllegalAndRepeatedNames) {
         std::string findings;
     } cases[] = {
         {{"ab", "AB"}, "Header \"AB  \" appears twice, at positions 1 and 2"},
-        {{"AAAA", "BBBB", "A-B"}, "Header no 3, \"A-B \" is illegal: \r\nHeader must only contain letters A-Z or digits 0-9"},
+        {{"AAAA", "BBBB", "A-B"},
+         "Header no 3, \"A-B \" is illegal: \r\nHeader must only contain letters A-Z or digits 0-9"},
         {{"xxab", "AAAA"}, ""},
         {{"xxab", "XXAB"}, "Header \"XXAB\" appears twice, at positions 1 and 2"},
     };

@@ -1,7 +1,6 @@
 // hartool as users run it, through its run() function: round trips HAR -> netCDF -> HAR and
 // HAR -> CSV -> HAR over files holding every kind of header, the tables it prints, and bad input.
 #include "axis_order.hpp"
-#include "test_support/har_test_util.hpp"
 #include "harlib/har_read.hpp"
 #include "harlib/har_write.hpp"
 #include "harlib/header_name.hpp"
@@ -10,8 +9,9 @@
 #include "hartool_run.hpp"
 #include "header_builder.hpp"
 #include "header_layout.hpp"
-#include "text_encoding.hpp"
+#include "test_support/har_test_util.hpp"
 #include "test_support/v3_fixture.hpp"
+#include "text_encoding.hpp"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -61,7 +61,8 @@ QString DiagnosticsReport(const ViewForm& window) {
           << "Map file: " + QString::fromStdString(window.Document().MapFileName);
     for (const char* name : {"QZKEEP", "QZTEMP", "QZDIR", "TMPDIR", "TEMP", "HOME", "TARNEX_CONFIG"})
         lines << QString::fromLatin1(name) + "=" + qEnvironmentVariable(name);
-    lines << "" << "TEMP folder search:" << QString::fromStdString(window.Folders().log).split("\r\n");
+    lines << ""
+          << "TEMP folder search:" << QString::fromStdString(window.Folders().log).split("\r\n");
     return lines.join('\n');
 }
 

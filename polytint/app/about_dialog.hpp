@@ -16,17 +16,17 @@ QString DiagnosticsReport(const ViewForm& window);
 
 class AboutDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     AboutDialog(QString report, QWidget* parent);
     // Acts as a click on the program icon.
     void ClickIcon() { emit iconClicked(); }
-signals:
+  signals:
     void iconClicked();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QString report_;
     QWidget* icon_ = nullptr;
 };

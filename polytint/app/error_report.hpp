@@ -1,7 +1,6 @@
 #pragma once
 // The general error report: the text shown for an error that no command handled itself.
 #include <QString>
-
 #include <exception>
 
 class QObject;

@@ -11,13 +11,20 @@ std::string HelpFileFor(const std::string& program_file) {
 
 std::string HelpTopicPage(int topic) {
     switch (topic) {
-    case kHelpScores: return "scores.html#829176";
-    case kHelpExport: return "export.html#654825";
-    case kHelpCentres: return "centres.html#654827";
-    case kHelpOptions: return "options.html#342517";
-    case kHelpAutoScale: return "options.html#343536";
-    case kHelpRgbScores: return "options.html#654828";
-    default: return "index.html";
+    case kHelpScores:
+        return "scores.html#829176";
+    case kHelpExport:
+        return "export.html#654825";
+    case kHelpCentres:
+        return "centres.html#654827";
+    case kHelpOptions:
+        return "options.html#342517";
+    case kHelpAutoScale:
+        return "options.html#343536";
+    case kHelpRgbScores:
+        return "options.html#654828";
+    default:
+        return "index.html";
     }
 }
 

@@ -24,7 +24,8 @@ std::string_view Trim(std::string_view text) {
 
 bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
            });
 }
 
@@ -107,7 +108,8 @@ void IniFile::SetValue(std::string_view section, std::string_view key, std::stri
 std::string IniFile::Save(const std::string& file_name) const {
     std::ofstream out(file_name, std::ios::binary | std::ios::trunc);
     if (!out) return "Cannot create file " + file_name + ": " + std::strerror(errno);
-    for (const auto& line : lines_) out << line << "\r\n";
+    for (const auto& line : lines_)
+        out << line << "\r\n";
     out.close();
     if (!out) return "Cannot write file " + file_name;
     return {};

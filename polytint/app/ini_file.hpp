@@ -9,7 +9,7 @@ namespace polytint {
 // names match without regard to letter case. Lines the program does not touch (comments, other
 // sections, other keys) are written back as they were read; written files end lines with CR LF.
 class IniFile {
-public:
+  public:
     // Reads the file; a missing or unreadable file gives an empty settings file.
     void Load(const std::string& file_name);
 
@@ -24,7 +24,7 @@ public:
 
     [[nodiscard]] const std::vector<std::string>& Lines() const { return lines_; }
 
-private:
+  private:
     std::vector<std::string> lines_;
 };
 

@@ -37,16 +37,23 @@ std::vector<std::string> MapSession::PasteScores(const std::string& clipboard_te
     return polytint::PasteScores(AMap, clipboard_text);
 }
 
-void MapSession::RandomScores() { SetRandomScores(AMap, ProcessRandomGenerator()); }
+void MapSession::RandomScores() {
+    SetRandomScores(AMap, ProcessRandomGenerator());
+}
 
-void MapSession::ClearScores() { AMap.HasScores = false; }
+void MapSession::ClearScores() {
+    AMap.HasScores = false;
+}
 
-std::string MapSession::NamesAndScores() const { return CopyNamesText(AMap); }
+std::string MapSession::NamesAndScores() const {
+    return CopyNamesText(AMap);
+}
 
 std::vector<double> MapSession::ScoresToKeep() const {
     std::vector<double> kept;
     if (AMap.HasScores)
-        for (const auto& region : AMap.regions) kept.push_back(region.RawScore);
+        for (const auto& region : AMap.regions)
+            kept.push_back(region.RawScore);
     return kept;
 }
 
@@ -61,7 +68,8 @@ std::string MapSession::WriteMapAs(const std::string& chosen_name) {
 void MapSession::RestoreScores(const std::vector<double>& kept) {
     if (kept.empty() || AMap.regions.empty()) return;
     const std::size_t n = std::min(kept.size(), AMap.regions.size());
-    for (std::size_t i = 0; i < n; ++i) AMap.regions[i].RawScore = kept[i];
+    for (std::size_t i = 0; i < n; ++i)
+        AMap.regions[i].RawScore = kept[i];
     AMap.HasScores = true;
     OrderRegionsByScore(AMap);
 }
@@ -87,7 +95,9 @@ void MapSession::DeleteWholeRegion(int region) {
     PrepareMap(AMap);
 }
 
-void MapSession::CropTopLeft(const tmappoint& click) { CropMap(AMap, click.x, AMap.MapMaxX, AMap.MapMinY, click.y); }
+void MapSession::CropTopLeft(const tmappoint& click) {
+    CropMap(AMap, click.x, AMap.MapMaxX, AMap.MapMinY, click.y);
+}
 
 void MapSession::CropBottomRight(const tmappoint& click) {
     CropMap(AMap, AMap.MapMinX, click.x, click.y, AMap.MapMaxY);
@@ -106,6 +116,8 @@ std::pair<int, int> MapSession::RegionAt(const tmappoint& point) const {
     return {region, polygon};
 }
 
-tmappoint MapSession::PictureToMap(double x, double y) const { return DeviceToMap(x, y, AMap, options.live, render); }
+tmappoint MapSession::PictureToMap(double x, double y) const {
+    return DeviceToMap(x, y, AMap, options.live, render);
+}
 
 } // namespace polytint

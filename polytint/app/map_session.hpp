@@ -17,12 +17,12 @@ namespace polytint {
 
 // A file beside the map could not be written.
 class WriteError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class MapSession : public MapDocument {
-public:
+  public:
     // Pictures are measured with `measurer`, which must outlive the session.
     explicit MapSession(TextMeasurer& measurer) : measurer_(measurer) {}
 
@@ -68,7 +68,7 @@ public:
     // The map point drawn at a position of the current picture.
     [[nodiscard]] tmappoint PictureToMap(double x, double y) const;
 
-private:
+  private:
     TextMeasurer& measurer_;
     int render_count_ = 0;
 };

@@ -9,31 +9,31 @@ namespace polytint {
 
 class MapImage : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit MapImage(QWidget* parent);
     void SetImage(const QImage& image);
     const QImage& Image() const { return image_; }
-signals:
+  signals:
     void pressed(int x, int y, Qt::MouseButton button);
     void resized();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     QImage image_;
 };
 
 class StatusPanel : public QLabel {
     Q_OBJECT
-public:
+  public:
     explicit StatusPanel(QWidget* parent);
-signals:
+  signals:
     void pressed();
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
 };
 

@@ -17,7 +17,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
-
 #include <cmath>
 
 namespace polytint {
@@ -29,7 +28,9 @@ constexpr int kFontPoints = 8;
 constexpr int kFh = 11; // 8 points at 96 pixels per inch
 constexpr int kMargin = 5;
 
-int RoundEven(double x) { return static_cast<int>(std::nearbyint(x)); }
+int RoundEven(double x) {
+    return static_cast<int>(std::nearbyint(x));
+}
 
 const int kRowHeight = RoundEven(1.2 * kFh);
 const int kEditHeight = RoundEven(1.6 * kFh);
@@ -39,7 +40,9 @@ const int kWideWidth = 30 * kFh;
 const int kMinClientWidth = 50 * kFh;
 const int kButtonHeight = RoundEven(2.3 * kFh);
 
-QString FromBytes(const std::string& bytes) { return QString::fromStdString(DisplayUtf8(bytes)); }
+QString FromBytes(const std::string& bytes) {
+    return QString::fromStdString(DisplayUtf8(bytes));
+}
 
 QFont DialogFont() {
     QFont font = QApplication::font("QMenu");
@@ -54,7 +57,9 @@ QFont DialogFont() {
     return font;
 }
 
-QColor ToQColor(TColor c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+QColor ToQColor(TColor c) {
+    return QColor(RedOf(c), GreenOf(c), BlueOf(c));
+}
 
 } // namespace
 
@@ -132,7 +137,9 @@ void OptionsDialog::BuildRows() {
             first = box;
             break;
         }
-        case TOptType::rxInt: first = make_edit(kMargin, kNarrowWidth); break;
+        case TOptType::rxInt:
+            first = make_edit(kMargin, kNarrowWidth);
+            break;
         case TOptType::rxPos:
             first = make_edit(kMargin, kNarrowWidth);
             second_[static_cast<std::size_t>(i - 1)] = make_edit(kMargin + kNarrowWidth + 5, kNarrowWidth);
@@ -140,10 +147,13 @@ void OptionsDialog::BuildRows() {
             break;
         case TOptType::rxreal2:
             first = make_edit(kMargin, 2 * kNarrowWidth);
-            second_[static_cast<std::size_t>(i - 1)] = make_edit(kMargin + 2 * kNarrowWidth + 5, 2 * kNarrowWidth);
+            second_[static_cast<std::size_t>(i - 1)] =
+                make_edit(kMargin + 2 * kNarrowWidth + 5, 2 * kNarrowWidth);
             label_left = kMargin + 4 * kNarrowWidth + 10;
             break;
-        case TOptType::rxString: first = make_edit(kMargin, kWideWidth); break;
+        case TOptType::rxString:
+            first = make_edit(kMargin, kWideWidth);
+            break;
         case TOptType::rxRGB: {
             auto* panel = new ColourPanel(rows);
             panel->setGeometry(kMargin, top, kNarrowWidth, kRowHeight);
@@ -175,7 +185,8 @@ void OptionsDialog::BuildRows() {
     ok_btn_ = new QPushButton("OK", this);
     cancel_btn_ = new QPushButton("Cancel", this);
     help_btn_ = new QPushButton("Help", this);
-    default_btn_ = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), "Set all options to default values", this);
+    default_btn_ = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload),
+                                   "Set all options to default values", this);
     ok_btn_->setObjectName("OKBtn");
     cancel_btn_->setObjectName("CancelBtn");
     help_btn_->setObjectName("HelpBtn");
@@ -227,14 +238,22 @@ void OptionsDialog::ShowRow(int number) {
     QWidget* first = RowControl(number);
     QLineEdit* second = SecondBox(number);
     switch (option.OptType) {
-    case TOptType::rxBool: static_cast<QCheckBox*>(first)->setChecked(option.OptBool); break;
-    case TOptType::rxInt: static_cast<QLineEdit*>(first)->setText(QString::number(option.OptInt)); break;
+    case TOptType::rxBool:
+        static_cast<QCheckBox*>(first)->setChecked(option.OptBool);
+        break;
+    case TOptType::rxInt:
+        static_cast<QLineEdit*>(first)->setText(QString::number(option.OptInt));
+        break;
     case TOptType::rxPos:
         static_cast<QLineEdit*>(first)->setText(QString::number(option.OptPos.FromLeft));
         second->setText(QString::number(option.OptPos.FromTop));
         break;
-    case TOptType::rxRGB: static_cast<ColourPanel*>(first)->SetColour(option.OptColor); break;
-    case TOptType::rxString: static_cast<QLineEdit*>(first)->setText(FromBytes(option.OptString)); break;
+    case TOptType::rxRGB:
+        static_cast<ColourPanel*>(first)->SetColour(option.OptColor);
+        break;
+    case TOptType::rxString:
+        static_cast<QLineEdit*>(first)->setText(FromBytes(option.OptString));
+        break;
     case TOptType::rxreal2:
         static_cast<QLineEdit*>(first)->setText(QString::fromStdString(FormatOptReal(option.OptReal2.r1)));
         second->setText(QString::fromStdString(FormatOptReal(option.OptReal2.r2)));
@@ -275,13 +294,17 @@ void OptionsDialog::Panel1Click(int number) {
 
 void OptionsDialog::LoadDefaultsIntoDialog() {
     tmp_options_ = options_.DefOptions;
-    for (int i = 1; i <= static_cast<int>(tmp_options_.size()); ++i) ShowRow(i);
+    for (int i = 1; i <= static_cast<int>(tmp_options_.size()); ++i)
+        ShowRow(i);
     UpdateScaleBoundsEnabled();
 }
 
-void OptionsDialog::Error(const QString& text, int help_topic) { interaction_.ShowError(this, text, help_topic); }
+void OptionsDialog::Error(const QString& text, int help_topic) {
+    interaction_.ShowError(this, text, help_topic);
+}
 
-bool OptionsDialog::ReadIntField(QLineEdit* box, const TEMFOption& option, int min, int max, std::int32_t& value) {
+bool OptionsDialog::ReadIntField(QLineEdit* box, const TEMFOption& option, int min, int max,
+                                 std::int32_t& value) {
     const QString caption = FromBytes(option.OptDesc) + "\r\n";
     const std::string text = box->text().trimmed().toStdString();
     std::int32_t parsed = 0;
@@ -315,11 +338,16 @@ bool OptionsDialog::ReadRows() {
         QWidget* first = RowControl(i);
         switch (option.OptType) {
         case TOptType::rxInt:
-            if (!ReadIntField(static_cast<QLineEdit*>(first), option, option.IntMin, option.IntMax, option.OptInt))
+            if (!ReadIntField(static_cast<QLineEdit*>(first), option, option.IntMin, option.IntMax,
+                              option.OptInt))
                 return false;
             break;
-        case TOptType::rxBool: option.OptBool = static_cast<QCheckBox*>(first)->isChecked(); break;
-        case TOptType::rxRGB: option.OptColor = static_cast<ColourPanel*>(first)->Colour(); break;
+        case TOptType::rxBool:
+            option.OptBool = static_cast<QCheckBox*>(first)->isChecked();
+            break;
+        case TOptType::rxRGB:
+            option.OptColor = static_cast<ColourPanel*>(first)->Colour();
+            break;
         case TOptType::rxPos: {
             std::int32_t left = 0;
             std::int32_t top = 0;
@@ -362,14 +390,16 @@ bool OptionsDialog::BeforeBool(std::string_view key) const {
 }
 
 bool OptionsDialog::CheckRules() {
-    const int shown = TmpBool("NumberRegions") + TmpBool("DotCentroids") + TmpBool("ShowScores") + TmpBool("ShowNames");
+    const int shown =
+        TmpBool("NumberRegions") + TmpBool("DotCentroids") + TmpBool("ShowScores") + TmpBool("ShowNames");
     if (shown > 1) {
         Error("You should choose to have ONE or NONE of\r\nnames, numbers, scores or dots\r\nshown at region "
               "centres.\r\nYou chose more than one.",
               kHelpOptions);
         return false;
     }
-    const QString both = "You cannot enable the following two options at the same time:\r\nTreat scores as RGB integers\r\n";
+    const QString both =
+        "You cannot enable the following two options at the same time:\r\nTreat scores as RGB integers\r\n";
     if (TmpBool("RGBScores")) {
         if (TmpBool("AutoScale")) {
             Error(both + "Use automatic color scale", kHelpOptions);
@@ -384,26 +414,30 @@ bool OptionsDialog::CheckRules() {
             return false;
         }
         if (!BeforeBool("RGBScores"))
-            interaction_.ShowWarning(this,
-                                     "You enabled the advanced option:\r\nTreat scores as RGB integers\r\nPlease use "
-                                     "Help to be sure you know what that does!",
-                                     kHelpRgbScores);
+            interaction_.ShowWarning(
+                this,
+                "You enabled the advanced option:\r\nTreat scores as RGB integers\r\nPlease use "
+                "Help to be sure you know what that does!",
+                kHelpRgbScores);
     }
     if (BeforeBool("AutoScale") && !TmpBool("AutoScale"))
-        interaction_.ShowWarning(this,
-                                 "You disabled the usual option:\r\nUse automatic color scale\r\nPlease use Help to "
-                                 "be sure you know what will happen!",
-                                 kHelpAutoScale);
+        interaction_.ShowWarning(
+            this,
+            "You disabled the usual option:\r\nUse automatic color scale\r\nPlease use Help to "
+            "be sure you know what will happen!",
+            kHelpAutoScale);
     if (TmpBool("OrdinalShades") && !TmpBool("AutoScale")) {
-        Error("The option:\r\nUse automatic color scale\r\nmust be selected if you choose the option\r\nShade "
-              "regions according to rank",
-              kHelpOptions);
+        Error(
+            "The option:\r\nUse automatic color scale\r\nmust be selected if you choose the option\r\nShade "
+            "regions according to rank",
+            kHelpOptions);
         return false;
     }
     if (!TmpBool("AutoScale") && !TmpBool("RGBScores")) {
         const TEMFOption* bounds = Tmp("ScaleBounds");
         if (bounds && !(bounds->OptReal2.r1 < bounds->OptReal2.r2)) {
-            Error("The option:\r\nMin and max for color scale (if not automatic)\r\nis set so that Min is NOT less "
+            Error("The option:\r\nMin and max for color scale (if not automatic)\r\nis set so that Min is "
+                  "NOT less "
                   "than Max !!\r\nPlease fix it.",
                   kHelpOptions);
             return false;

@@ -5,7 +5,6 @@
 
 #include <QDialog>
 #include <QFrame>
-
 #include <vector>
 
 class QCheckBox;
@@ -20,17 +19,17 @@ class UserInteraction;
 // The coloured square of a colour row; a click opens the colour picker.
 class ColourPanel : public QFrame {
     Q_OBJECT
-public:
+  public:
     explicit ColourPanel(QWidget* parent);
     void SetColour(TColor colour);
     TColor Colour() const { return colour_; }
-signals:
+  signals:
     void clicked();
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
 
-private:
+  private:
     TColor colour_ = 0;
 };
 
@@ -44,7 +43,7 @@ QString IntegerCaption(const TEMFOption& option);
 
 class OptionsDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     OptionsDialog(EmfOptions& options, UserInteraction& interaction, QWidget* parent);
 
     // The first control of option row `number` (1-based): check box, edit box or colour panel.
@@ -60,7 +59,7 @@ public:
     void Panel1Click(int number);
     void CheckBox1Click(int number);
 
-private:
+  private:
     void BuildRows();
     void ShowRow(int number);
     void UpdateScaleBoundsEnabled();

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
-
 #include <functional>
 
 namespace polytint {

@@ -18,7 +18,8 @@ bool RegularFileExists(const std::string& name) {
 
 bool SameAsciiName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
            });
 }
 
@@ -54,7 +55,8 @@ void RecentMaps::Add(const std::string& file_name) {
             break;
         }
     }
-    for (std::size_t i = a; i >= 1; --i) entries_[i] = entries_[i - 1];
+    for (std::size_t i = a; i >= 1; --i)
+        entries_[i] = entries_[i - 1];
     entries_[0] = file_name;
 }
 

@@ -9,7 +9,7 @@ namespace polytint {
 // under the keys MRU1, MRU2, ... The window shows entry i as a menu item with caption Entries()[i-1],
 // visible exactly when that caption is not empty.
 class RecentMaps {
-public:
+  public:
     static constexpr int kMaxEntries = 60;
 
     using FileExists = std::function<bool(const std::string&)>;
@@ -35,7 +35,7 @@ public:
     [[nodiscard]] int MaxMRU() const { return static_cast<int>(entries_.size()); }
     [[nodiscard]] const std::string& IniName() const { return ini_name_; }
 
-private:
+  private:
     FileExists file_exists_;
     SameName same_name_;
     std::string ini_name_;

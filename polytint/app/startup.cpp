@@ -10,7 +10,6 @@
 #include "view_form.hpp"
 
 #include <QApplication>
-
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -20,7 +19,8 @@ namespace polytint {
 bool WindowSystemAvailable(const std::vector<std::string>& args) {
     for (std::size_t i = 1; i + 1 < args.size(); ++i)
         if (args[i] == "-platform" && args[i + 1].rfind("offscreen", 0) == 0) return false;
-    if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform && std::string(platform).rfind("offscreen", 0) == 0)
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM");
+        platform && std::string(platform).rfind("offscreen", 0) == 0)
         return false;
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* value = std::getenv(variable); value && *value) return true;
@@ -34,7 +34,8 @@ int RunWindow(int& argc, char** argv) {
     QApplication::setApplicationDisplayName("Polytint");
     QApplication::setWindowIcon(PolytintIcon());
 
-    DesktopInteraction interaction(QString::fromStdString(HelpFileFor(QCoreApplication::applicationFilePath().toStdString())));
+    DesktopInteraction interaction(
+        QString::fromStdString(HelpFileFor(QCoreApplication::applicationFilePath().toStdString())));
     QtTextMeasurer measurer;
     ViewFormSetup setup;
     setup.interaction = &interaction;
@@ -50,10 +51,12 @@ int RunWindow(int& argc, char** argv) {
 
     // QApplication has taken its own options out of argv; what is left are the file names and our options.
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.push_back(QString::fromLocal8Bit(argv[i]).toStdString());
+    for (int i = 1; i < argc; ++i)
+        args.push_back(QString::fromLocal8Bit(argv[i]).toStdString());
     CommandLine line;
     std::string problem;
-    if (!ParseCommandLine(args, line, problem)) interaction.ShowError(nullptr, QString::fromStdString(problem));
+    if (!ParseCommandLine(args, line, problem))
+        interaction.ShowError(nullptr, QString::fromStdString(problem));
     auto absolute = [](const std::string* name) {
         return name ? QString::fromStdString(AbsoluteFileName(*name)) : QString();
     };

@@ -179,7 +179,8 @@ std::optional<QColor> DesktopInteraction::ChooseColor(QWidget* parent, const QCo
     static const unsigned kGreys[16] = {0xFFFFFF, 0xF8F8F8, 0xEFEFEF, 0xE8E8E8, 0xDFDFDF, 0xD8D8D8,
                                         0xCFCFCF, 0xC8C8C8, 0xB8B8B8, 0xA8A8A8, 0x888888, 0x787878,
                                         0x686868, 0x585858, 0x484848, 0x181818};
-    for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i) QColorDialog::setCustomColor(i, QColor(kGreys[i]));
+    for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i)
+        QColorDialog::setCustomColor(i, QColor(kGreys[i]));
     const QColor chosen = QColorDialog::getColor(initial, parent);
     if (!chosen.isValid()) return std::nullopt;
     return chosen;

@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,7 +18,7 @@ namespace polytint {
 enum class Answer { Ok, Cancel, Yes, No };
 
 class UserInteraction {
-public:
+  public:
     virtual ~UserInteraction() = default;
 
     // Modal message boxes with an OK button; a help topic above 0 adds a Help button.
@@ -55,7 +54,7 @@ public:
 
 // The real thing: Qt message boxes, file dialogs and colour picker, help in the desktop's browser.
 class DesktopInteraction : public UserInteraction {
-public:
+  public:
     // Starts the desktop's browser on a URL; false when there is none.
     using UrlOpener = std::function<bool(const QUrl&)>;
 
@@ -69,11 +68,12 @@ public:
     Answer AskOkCancel(QWidget* parent, const QString& text, int help_topic) override;
     Answer AskYesNo(QWidget* parent, const QString& text) override;
     bool ReportUnexpectedError(const QString& text) override;
-    std::optional<QString> PromptForOpenFile(QWidget* parent, const QString& initial_name, const QString& folder,
-                                             const QString& filter, const QString& title) override;
-    std::optional<QString> PromptForSaveFile(QWidget* parent, const QString& initial_name, bool overwrite_prompt,
+    std::optional<QString> PromptForOpenFile(QWidget* parent, const QString& initial_name,
                                              const QString& folder, const QString& filter,
                                              const QString& title) override;
+    std::optional<QString> PromptForSaveFile(QWidget* parent, const QString& initial_name,
+                                             bool overwrite_prompt, const QString& folder,
+                                             const QString& filter, const QString& title) override;
     std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) override;
     std::optional<int> ChooseItem(QWidget* parent, const QString& title, const QString& label,
                                   const QStringList& items) override;
@@ -83,7 +83,7 @@ public:
     // The window showing the manual when no browser could be started; null until then.
     [[nodiscard]] ManualWindow* Manual() const { return manual_.get(); }
 
-private:
+  private:
     QString help_file_;
     UrlOpener open_url_;
     std::unique_ptr<ManualWindow> manual_;

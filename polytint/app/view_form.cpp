@@ -1,13 +1,13 @@
 #include "view_form.hpp"
 
 #include "about_dialog.hpp"
-#include "error_report.hpp"
 #include "emf_writer.hpp"
+#include "error_report.hpp"
 #include "file_names.hpp"
 #include "map_widgets.hpp"
 #include "number_format.hpp"
-#include "picture_painter.hpp"
 #include "picture_output.hpp"
+#include "picture_painter.hpp"
 #include "text_encoding.hpp"
 #include "user_interaction.hpp"
 
@@ -24,7 +24,6 @@
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 #include <cmath>
 #include <fstream>
 
@@ -35,7 +34,9 @@ constexpr int kStatusHeight = 29;
 constexpr int kTopPanelHeight = 33;
 constexpr int kRecentEntries = 12;
 
-int RoundEven(double x) { return static_cast<int>(std::nearbyint(x)); }
+int RoundEven(double x) {
+    return static_cast<int>(std::nearbyint(x));
+}
 
 // A debugger attached to the process (its tracer), as the unattended close asks about.
 bool DebuggerAttached() {
@@ -50,11 +51,11 @@ bool DebuggerAttached() {
 
 ViewForm::ViewForm(ViewFormSetup setup)
     : setup_(std::move(setup)), ask_(*setup_.interaction), doc_(*setup_.measurer),
-      MRUList(RecentMaps::FileExists([](const std::string& name) {
-                  return QFileInfo(QString::fromStdString(name)).isFile();
-              }),
+      MRUList(RecentMaps::FileExists(
+                  [](const std::string& name) { return QFileInfo(QString::fromStdString(name)).isFile(); }),
               RecentMaps::SameName([](const std::string& a, const std::string& b) {
-                  return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+                  return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) ==
+                         0;
               })) {
     setObjectName("ViewForm");
     CreateActions();
@@ -88,7 +89,8 @@ ViewForm::ViewForm(ViewFormSetup setup)
         Guarded(image_, [&] { Image1MouseDown(x, y, button); });
     });
     connect(image_, &MapImage::resized, this, [this] { Guarded(map_panel_, [this] { pnlMapResize(); }); });
-    connect(status_, &StatusPanel::pressed, this, [this] { Guarded(status_, [this] { pnlStatusMouseDown(); }); });
+    connect(status_, &StatusPanel::pressed, this,
+            [this] { Guarded(status_, [this] { pnlStatusMouseDown(); }); });
     timer_.setInterval(250);
     connect(&timer_, &QTimer::timeout, this, [this] { Guarded(&timer_, [this] { Timer1Timer(); }); });
     timer_.start();
@@ -131,15 +133,27 @@ bool ViewForm::FormCreate() {
     return true;
 }
 
-QAction* ViewForm::Action(const char* name) const { return findChild<QAction*>(name); }
-QMenu* ViewForm::Menu(const char* name) const { return findChild<QMenu*>(name); }
+QAction* ViewForm::Action(const char* name) const {
+    return findChild<QAction*>(name);
+}
+QMenu* ViewForm::Menu(const char* name) const {
+    return findChild<QMenu*>(name);
+}
 
-QString ViewForm::StatusText() const { return status_->text(); }
-void ViewForm::SetStatus(const QString& text) { status_->setText(text); }
+QString ViewForm::StatusText() const {
+    return status_->text();
+}
+void ViewForm::SetStatus(const QString& text) {
+    status_->setText(text);
+}
 
-bool ViewForm::CentreModeOn() const { return image_->cursor().shape() == Qt::CrossCursor; }
+bool ViewForm::CentreModeOn() const {
+    return image_->cursor().shape() == Qt::CrossCursor;
+}
 
-QString ViewForm::CurrentFolder() const { return QDir::currentPath(); }
+QString ViewForm::CurrentFolder() const {
+    return QDir::currentPath();
+}
 
 void ViewForm::Guarded(const QObject* source, const std::function<void()>& handler) {
     QString text;
@@ -179,7 +193,8 @@ void ViewForm::FormActivate() {
     if (!EMFFileName.isEmpty()) {
         const QString name = QString::fromStdString(ChangeFileExt(EMFFileName.toStdString(), ".EMF"));
         SaveEmfTo(name);
-        if (DebuggerAttached() && ask_.AskYesNo(this, "EMf autosaving -- do you really want to close?") == Answer::No)
+        if (DebuggerAttached() &&
+            ask_.AskYesNo(this, "EMf autosaving -- do you really want to close?") == Answer::No)
             return;
         close();
     }
@@ -296,7 +311,8 @@ void ViewForm::Image1MouseDown(int x, int y, Qt::MouseButton button) {
         const tregion& region = doc_.AMap.region(r);
         std::string storage;
         text += "Region " + QString::number(r) + " [polygon " + QString::number(p) + " of " +
-                QString::number(region.numpoly()) + "]: " + QString::fromStdString(DisplayUtf8(ShownName(region.regname, storage)));
+                QString::number(region.numpoly()) +
+                "]: " + QString::fromStdString(DisplayUtf8(ShownName(region.regname, storage)));
         if (doc_.AMap.HasScores) text += "  " + QString::fromStdString(FormatFixed(region.RawScore, 4));
     }
     if (ClickedReg > 0) DidClick = true;
@@ -308,7 +324,9 @@ void ViewForm::Image1MouseDown(int x, int y, Qt::MouseButton button) {
     SetStatus(text);
 }
 
-void ViewForm::pnlStatusMouseDown() { QGuiApplication::clipboard()->setText(StatusText()); }
+void ViewForm::pnlStatusMouseDown() {
+    QGuiApplication::clipboard()->setText(StatusText());
+}
 
 void ViewForm::UpdateMruMenu() {
     const auto& entries = MRUList.Entries();

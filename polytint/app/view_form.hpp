@@ -11,7 +11,6 @@
 #include <QMainWindow>
 #include <QRect>
 #include <QTimer>
-
 #include <functional>
 #include <vector>
 
@@ -36,7 +35,7 @@ struct ViewFormSetup {
 
 class ViewForm : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit ViewForm(ViewFormSetup setup);
     ~ViewForm() override;
 
@@ -117,12 +116,12 @@ public:
     tmappoint ClickedPoint;
     QRect FPaintRect;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void CreateActions();
     void CreateMenus();
     void UpdateMruMenu();

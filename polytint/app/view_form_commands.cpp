@@ -5,8 +5,8 @@
 #include "help_manual.hpp"
 #include "map_widgets.hpp"
 #include "options_dialog.hpp"
-#include "picture_painter.hpp"
 #include "picture_output.hpp"
+#include "picture_painter.hpp"
 #include "text_encoding.hpp"
 #include "user_interaction.hpp"
 #include "view_form.hpp"
@@ -90,12 +90,15 @@ void ViewForm::CreateActions() {
     for (const auto& entry : entries) {
         QAction* action = NewAction(this, entry.name, entry.caption);
         if (entry.handler)
-            connect(action, &QAction::triggered, this,
-                    [this, action, handler = entry.handler] { Guarded(action, [&] { (this->*handler)(); }); });
+            connect(action, &QAction::triggered, this, [this, action, handler = entry.handler] {
+                Guarded(action, [&] { (this->*handler)(); });
+            });
     }
     connect(Action("Exit1"), &QAction::triggered, this, &QWidget::close);
-    const std::pair<const char*, int> help_entries[] = {
-        {"HelponScores1", kHelpScores}, {"HelponExport1", kHelpExport}, {"HelponCentres1", kHelpCentres}, {"Contents1", 0}};
+    const std::pair<const char*, int> help_entries[] = {{"HelponScores1", kHelpScores},
+                                                        {"HelponExport1", kHelpExport},
+                                                        {"HelponCentres1", kHelpCentres},
+                                                        {"Contents1", 0}};
     for (const auto& [name, topic] : help_entries)
         connect(Action(name), &QAction::triggered, this, [this, topic = topic] { ask_.OpenHelp(topic); });
     // Standard shortcuts that do not clash with the menu captions.
@@ -116,7 +119,8 @@ void ViewForm::CreateMenus() {
         QAction* entry = NewAction(this, "", "");
         entry->setObjectName("MRU" + QString::number(i + 1));
         entry->setVisible(false);
-        connect(entry, &QAction::triggered, this, [this, entry, i] { Guarded(entry, [&] { MRUClick(i + 1); }); });
+        connect(entry, &QAction::triggered, this,
+                [this, entry, i] { Guarded(entry, [&] { MRUClick(i + 1); }); });
         file_menu_->insertAction(mru_separator_, entry);
         mru_actions_.push_back(entry);
     }
@@ -134,13 +138,16 @@ void ViewForm::CreateMenus() {
                              "SavePDF1", "HelponExport1"})
         export_menu_->addAction(Action(name));
     export_menu_->setEnabled(false);
-    connect(export_menu_, &QMenu::aboutToShow, this, [this] { Guarded(export_menu_, [this] { Export1Click(); }); });
+    connect(export_menu_, &QMenu::aboutToShow, this,
+            [this] { Guarded(export_menu_, [this] { Export1Click(); }); });
 
     centres_menu_ = bar->addMenu("Centres");
     centres_menu_->setObjectName("Centres1");
-    for (const char* name : {"CentreMode1", "SaveCTR1", "HelponCentres1"}) centres_menu_->addAction(Action(name));
+    for (const char* name : {"CentreMode1", "SaveCTR1", "HelponCentres1"})
+        centres_menu_->addAction(Action(name));
     centres_menu_->setEnabled(false);
-    connect(centres_menu_, &QMenu::aboutToShow, this, [this] { Guarded(centres_menu_, [this] { Centres1Click(); }); });
+    connect(centres_menu_, &QMenu::aboutToShow, this,
+            [this] { Guarded(centres_menu_, [this] { Centres1Click(); }); });
 
     options_action_ = Action("Options1");
     bar->addAction(options_action_);
@@ -151,7 +158,8 @@ void ViewForm::CreateMenus() {
     for (const char* name : {"DelReg1", "DelReg2", "MapSaveas2", "CropTopLeft1", "CropBottomRight1"})
         special_menu_->addAction(Action(name));
     special_menu_->menuAction()->setVisible(false);
-    connect(special_menu_, &QMenu::aboutToShow, this, [this] { Guarded(special_menu_, [this] { Special1Click(); }); });
+    connect(special_menu_, &QMenu::aboutToShow, this,
+            [this] { Guarded(special_menu_, [this] { Special1Click(); }); });
 
     QMenu* help = bar->addMenu("Help");
     help->setObjectName("Help1");
@@ -160,7 +168,8 @@ void ViewForm::CreateMenus() {
 }
 
 void ViewForm::Loadmap1Click() {
-    if (const auto name = ask_.PromptForOpenFile(this, "*.mif", CurrentFolder(), kMapFileFilter, "Choose Map file"))
+    if (const auto name =
+            ask_.PromptForOpenFile(this, "*.mif", CurrentFolder(), kMapFileFilter, "Choose Map file"))
         OpenMap(*name);
 }
 
@@ -176,7 +185,8 @@ void ViewForm::MRUClick(int entry) {
 void ViewForm::MapSaveas1Click() {
     if (!doc_.MapLoaded) return; // nothing to save yet
     const std::vector<double> kept = doc_.ScoresToKeep();
-    const auto chosen = ask_.PromptForSaveFile(this, "NewMap.MIF", true, CurrentFolder(), "MIF files (*.MIF)|*.MIF", " Save Map");
+    const auto chosen = ask_.PromptForSaveFile(this, "NewMap.MIF", true, CurrentFolder(),
+                                               "MIF files (*.MIF)|*.MIF", " Save Map");
     if (!chosen) return;
     const QString name = QString::fromStdString(doc_.WriteMapAs(chosen->toStdString()));
     SetStatus("Saved map file " + name);
@@ -197,7 +207,8 @@ void ViewForm::Loadscores1Click() {
 void ViewForm::Loadscores2(const QString& file_name) {
     if (!doc_.MapLoaded) return;
     const auto messages = doc_.LoadScores(file_name.toStdString());
-    for (const auto& message : messages) ask_.ShowError(this, QString::fromStdString(message));
+    for (const auto& message : messages)
+        ask_.ShowError(this, QString::fromStdString(message));
     if (messages.empty()) ReDrawMap();
 }
 
@@ -210,7 +221,8 @@ void ViewForm::RandScores1Click() {
 void ViewForm::Pastescores1Click() {
     if (!doc_.MapLoaded) return;
     const auto messages = doc_.PasteScores(GetClipboardTextSafely().toStdString());
-    for (const auto& message : messages) ask_.ShowError(this, QString::fromStdString(message));
+    for (const auto& message : messages)
+        ask_.ShowError(this, QString::fromStdString(message));
     if (messages.empty()) ReDrawMap();
 }
 
@@ -236,19 +248,25 @@ void ViewForm::CopyEMF1Click() {
 
 void ViewForm::SaveEMF1Click() {
     if (!doc_.MapLoaded) return;
-    const QString initial = QString::fromStdString(ChangeFileExt(QFileInfo(MapFileName).fileName().toStdString(), ".EMF"));
-    const auto chosen = ask_.PromptForSaveFile(this, initial, true, CurrentFolder(), "EMF files (*.EMF)|*.EMF", " Save EMF file");
+    const QString initial =
+        QString::fromStdString(ChangeFileExt(QFileInfo(MapFileName).fileName().toStdString(), ".EMF"));
+    const auto chosen = ask_.PromptForSaveFile(this, initial, true, CurrentFolder(),
+                                               "EMF files (*.EMF)|*.EMF", " Save EMF file");
     if (!chosen) return;
     const QString name = QString::fromStdString(ChangeFileExt(chosen->toStdString(), ".EMF"));
     SaveEmfTo(name);
     SetStatus("Saved metafile " + name);
 }
 
-void ViewForm::CopyBMP1Click() { PutBitmapOnClipboard(FMapImage, BmpFileBytes(FMapImage)); }
+void ViewForm::CopyBMP1Click() {
+    PutBitmapOnClipboard(FMapImage, BmpFileBytes(FMapImage));
+}
 
 void ViewForm::SaveBMP1Click() {
-    const QString initial = QString::fromStdString(ChangeFileExt(QFileInfo(MapFileName).fileName().toStdString(), ".BMP"));
-    const auto chosen = ask_.PromptForSaveFile(this, initial, true, CurrentFolder(), "BMP files (*.BMP)|*.BMP", " Save BMP file");
+    const QString initial =
+        QString::fromStdString(ChangeFileExt(QFileInfo(MapFileName).fileName().toStdString(), ".BMP"));
+    const auto chosen = ask_.PromptForSaveFile(this, initial, true, CurrentFolder(),
+                                               "BMP files (*.BMP)|*.BMP", " Save BMP file");
     if (!chosen) return;
     const QString name = QString::fromStdString(ChangeFileExt(chosen->toStdString(), ".BMP"));
     SaveBmpTo(name);
@@ -257,13 +275,15 @@ void ViewForm::SaveBMP1Click() {
 
 void ViewForm::Centres1Click() {
     Action("SaveCTR1")->setEnabled(CentreModified);
-    Action("CentreMode1")->setText(CentreModeOn() ? "Exit centre positioning mode" : "Enter centre positioning mode");
+    Action("CentreMode1")
+        ->setText(CentreModeOn() ? "Exit centre positioning mode" : "Enter centre positioning mode");
 }
 
 void ViewForm::CentreMode1Click() {
     if (CentreModeOn()) {
         if (CentreModified)
-            ask_.ShowInformation(this, "You need to save the CTR file if you want to retain new positions for region labels");
+            ask_.ShowInformation(
+                this, "You need to save the CTR file if you want to retain new positions for region labels");
         image_->setCursor(Qt::ArrowCursor);
     } else {
         ask_.ShowInformation(this, "Click on map to re-position region labels");
@@ -288,7 +308,8 @@ void ViewForm::Options1Click() {
 
 void ViewForm::Special1Click() {
     QAction* polygon = Action("DelReg1");
-    polygon->setText("Delete region " + QString::number(ClickedReg) + ", polygon " + QString::number(ClickedPol));
+    polygon->setText("Delete region " + QString::number(ClickedReg) + ", polygon " +
+                     QString::number(ClickedPol));
     polygon->setEnabled(DidClick && ClickedReg > 0 && ClickedPol > 0);
     QAction* region = Action("DelReg2");
     region->setText("Delete entire region " + QString::number(ClickedReg));
@@ -327,6 +348,8 @@ void ViewForm::AboutDiagnostics1Click() {
     about.exec();
 }
 
-void ViewForm::AboutIconClick() { special_menu_->menuAction()->setVisible(true); }
+void ViewForm::AboutIconClick() {
+    special_menu_->menuAction()->setVisible(true);
+}
 
 } // namespace polytint

@@ -54,12 +54,22 @@ std::string XdgDocumentsFolder(const std::string& home, const std::string& confi
 } // namespace
 
 const char* FolderDisplayName(FolderKind kind) {
-    static constexpr std::array<const char*, 16> kNames = {
-        "Named Folder",      "/var/tmp",           "TMPDIR Folder", "TEMP Folder",
-        "SYSTEMDRIVE",       "QZTEMP Folder",      "QZKEEP Folder", "/tmp",
-        "QZDIR Folder",      "/QZ",                "Current Directory",
-        "Application Folder", "/",                 "HOME Folder",   "User Folder",
-        "AppData Folder"};
+    static constexpr std::array<const char*, 16> kNames = {"Named Folder",
+                                                           "/var/tmp",
+                                                           "TMPDIR Folder",
+                                                           "TEMP Folder",
+                                                           "SYSTEMDRIVE",
+                                                           "QZTEMP Folder",
+                                                           "QZKEEP Folder",
+                                                           "/tmp",
+                                                           "QZDIR Folder",
+                                                           "/QZ",
+                                                           "Current Directory",
+                                                           "Application Folder",
+                                                           "/",
+                                                           "HOME Folder",
+                                                           "User Folder",
+                                                           "AppData Folder"};
     return kNames.at(static_cast<std::size_t>(kind));
 }
 
@@ -81,26 +91,56 @@ FolderPlaces FolderPlaces::FromSystem() {
 std::string FolderOfKind(FolderKind kind, const std::string& named_path, const FolderPlaces& places) {
     std::string raw;
     switch (kind) {
-    case FolderKind::Named: raw = named_path; break;
-    case FolderKind::VarTmp: raw = places.var_tmp; break;
-    case FolderKind::TmpDir: raw = EnvValue(places, "TMPDIR"); break;
-    case FolderKind::Temp: raw = EnvValue(places, "TEMP"); break;
-    case FolderKind::SystemDrive: raw = EnvValue(places, "SYSTEMDRIVE"); break;
-    case FolderKind::QzTemp: raw = EnvValue(places, "QZTEMP"); break;
-    case FolderKind::QzKeep: raw = EnvValue(places, "QZKEEP"); break;
-    case FolderKind::Tmp: raw = places.tmp; break;
-    case FolderKind::QzDir: raw = EnvValue(places, "QZDIR"); break;
-    case FolderKind::Qz: raw = places.qz; break;
+    case FolderKind::Named:
+        raw = named_path;
+        break;
+    case FolderKind::VarTmp:
+        raw = places.var_tmp;
+        break;
+    case FolderKind::TmpDir:
+        raw = EnvValue(places, "TMPDIR");
+        break;
+    case FolderKind::Temp:
+        raw = EnvValue(places, "TEMP");
+        break;
+    case FolderKind::SystemDrive:
+        raw = EnvValue(places, "SYSTEMDRIVE");
+        break;
+    case FolderKind::QzTemp:
+        raw = EnvValue(places, "QZTEMP");
+        break;
+    case FolderKind::QzKeep:
+        raw = EnvValue(places, "QZKEEP");
+        break;
+    case FolderKind::Tmp:
+        raw = places.tmp;
+        break;
+    case FolderKind::QzDir:
+        raw = EnvValue(places, "QZDIR");
+        break;
+    case FolderKind::Qz:
+        raw = places.qz;
+        break;
     case FolderKind::CurrentDir: {
         std::error_code ec;
         raw = fs::current_path(ec).string();
         break;
     }
-    case FolderKind::Application: raw = places.application; break;
-    case FolderKind::Root: raw = places.root; break;
-    case FolderKind::Home: raw = EnvValue(places, "HOME"); break;
-    case FolderKind::User: raw = places.documents; break;
-    case FolderKind::AppData: raw = places.app_data; break;
+    case FolderKind::Application:
+        raw = places.application;
+        break;
+    case FolderKind::Root:
+        raw = places.root;
+        break;
+    case FolderKind::Home:
+        raw = EnvValue(places, "HOME");
+        break;
+    case FolderKind::User:
+        raw = places.documents;
+        break;
+    case FolderKind::AppData:
+        raw = places.app_data;
+        break;
     }
     raw = Trim(raw);
     if (raw.empty()) return {};
@@ -250,8 +290,8 @@ std::optional<std::string> CheckFolderAccessible(const std::string& chosen_file)
     if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     folder = Trim(folder);
     if (folder.empty() || FolderExists(folder)) return std::nullopt;
-    return std::string("Problem: folder ") + kLineBreak + "\"" + folder + "\" cannot be accessed." + kLineBreak +
-           "Maybe due to Asian characters in folder name.";
+    return std::string("Problem: folder ") + kLineBreak + "\"" + folder + "\" cannot be accessed." +
+           kLineBreak + "Maybe due to Asian characters in folder name.";
 }
 
 } // namespace polytint

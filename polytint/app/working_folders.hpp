@@ -10,22 +10,22 @@ namespace polytint {
 // The places a working folder may be found in. Each kind has a display name used in the search log;
 // for the fixed paths the display name is the path itself.
 enum class FolderKind {
-    Named = 0,          // "Named Folder": a path given by the caller
-    VarTmp = 1,         // "/var/tmp"
-    TmpDir = 2,         // "TMPDIR Folder": environment variable TMPDIR
-    Temp = 3,           // "TEMP Folder": environment variable TEMP
-    SystemDrive = 4,    // "SYSTEMDRIVE": environment variable SYSTEMDRIVE
-    QzTemp = 5,         // "QZTEMP Folder": environment variable QZTEMP
-    QzKeep = 6,         // "QZKEEP Folder": environment variable QZKEEP
-    Tmp = 7,            // "/tmp"
-    QzDir = 8,          // "QZDIR Folder": environment variable QZDIR
-    Qz = 9,             // "/QZ"
-    CurrentDir = 10,    // "Current Directory"
-    Application = 11,   // "Application Folder": the folder of the program file
-    Root = 12,          // "/"
-    Home = 13,          // "HOME Folder": environment variable HOME
-    User = 14,          // "User Folder": the XDG documents folder
-    AppData = 15,       // "AppData Folder": the XDG configuration folder
+    Named = 0,        // "Named Folder": a path given by the caller
+    VarTmp = 1,       // "/var/tmp"
+    TmpDir = 2,       // "TMPDIR Folder": environment variable TMPDIR
+    Temp = 3,         // "TEMP Folder": environment variable TEMP
+    SystemDrive = 4,  // "SYSTEMDRIVE": environment variable SYSTEMDRIVE
+    QzTemp = 5,       // "QZTEMP Folder": environment variable QZTEMP
+    QzKeep = 6,       // "QZKEEP Folder": environment variable QZKEEP
+    Tmp = 7,          // "/tmp"
+    QzDir = 8,        // "QZDIR Folder": environment variable QZDIR
+    Qz = 9,           // "/QZ"
+    CurrentDir = 10,  // "Current Directory"
+    Application = 11, // "Application Folder": the folder of the program file
+    Root = 12,        // "/"
+    Home = 13,        // "HOME Folder": environment variable HOME
+    User = 14,        // "User Folder": the XDG documents folder
+    AppData = 15,     // "AppData Folder": the XDG configuration folder
 };
 
 const char* FolderDisplayName(FolderKind kind);
@@ -57,8 +57,8 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 
 struct FolderSearch {
     bool found = false;
-    std::string folder;            // the chosen folder, program subfolder included
-    std::vector<std::string> log;  // every step of the search, one entry a line
+    std::string folder;           // the chosen folder, program subfolder included
+    std::vector<std::string> log; // every step of the search, one entry a line
 };
 
 // Tries the kinds in order: each candidate must take the subfolder (created with its parents when

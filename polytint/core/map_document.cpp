@@ -21,8 +21,9 @@ bool LoadFoundMap(MapDocument& document, const std::string& map_file_name, bool 
 
     tmap map;
     std::string notice;
-    if (through_gdal ? !LoadGdalMapFile(ResolveFileNameCase(map_file_name), document.fields, map, message, notice)
-                     : !LoadMapFiles(map_file_name, map, message))
+    if (through_gdal
+            ? !LoadGdalMapFile(ResolveFileNameCase(map_file_name), document.fields, map, message, notice)
+            : !LoadMapFiles(map_file_name, map, message))
         return false;
     if (FileExists(CentreFileName(map_file_name))) {
         if (!ReadCentres(map_file_name, map, message)) return false;

@@ -24,8 +24,8 @@ struct MapDocument {
     Picture MF;
     bool MapLoaded = false;
     std::string MapFileName;
-    MapFieldChoice fields;  // for maps read through GDAL: name and key fields
-    std::string LoadNotice; // what the last load skipped (features without polygons); empty if nothing
+    MapFieldChoice fields;     // for maps read through GDAL: name and key fields
+    std::string LoadNotice;    // what the last load skipped (features without polygons); empty if nothing
     bool KeyedByField = false; // the map came through GDAL with a key field: scores match on regkey
 };
 

@@ -53,7 +53,8 @@ struct ScoreMatch {
 // Matches keys to regions: a key equals the region's name as its label shows it (without the MID
 // quotes) or, when `by_key_field`, its regkey; case and surrounding blanks ignored. A key that is
 // the first 12 characters of a longer name (the most a HAR element name holds; blanks at the cut
-// dropped) also matches that region, when no other region's name begins the same. Errors: "Key K matches regions A and B" and "Region R is matched by keys K1 and K2".
+// dropped) also matches that region, when no other region's name begins the same. Errors: "Key K matches
+// regions A and B" and "Region R is matched by keys K1 and K2".
 [[nodiscard]] bool MatchScoresByName(const KeyedScores& scores, const tmap& map, bool by_key_field,
                                      ScoreMatch& match, std::string& message);
 

@@ -1,7 +1,7 @@
 #include "emf_writer.hpp"
-#include "test_support/scoped_state.hpp"
 #include "renderer.hpp"
 #include "test_files.hpp"
+#include "test_support/scoped_state.hpp"
 
 #include <cstdint>
 #include <cstdlib>

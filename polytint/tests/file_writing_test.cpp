@@ -4,8 +4,8 @@
 #include "emf_writer.hpp"
 #include "mif_files.hpp"
 #include "options.hpp"
-#include "test_support/scoped_state.hpp"
 #include "test_files.hpp"
+#include "test_support/scoped_state.hpp"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
-#include "number_format.hpp"
 #include "common/tarnex_settings.hpp"
-#include "test_support/scoped_state.hpp"
+#include "number_format.hpp"
 #include "test_files.hpp"
+#include "test_support/scoped_state.hpp"
 #include "text_encoding.hpp"
 
 #include <cstdlib>
@@ -112,7 +112,8 @@ TEST(SettingsFile, FilesThatNeverEndAreNotRead) {
         SetProcessDecimalSeparator(',');
         testing::internal::CaptureStderr();
         InitProcessNumberFormat();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Settings file " + file + " ignored: not a regular file\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Settings file " + file + " ignored: not a regular file\n");
         EXPECT_EQ(ProcessDecimalSeparator(), '.'); // the "C" locale's own separator
     }
 }

@@ -136,7 +136,8 @@ TEST_F(PictureFormatsTest, BadSizesAndUnwritableFilesAreReported) {
     }
     for (const char* option : {"--png", "--svg", "--pdf"}) {
         EXPECT_EQ(Run({folder.file("world.MIF"), option, folder.file("missing/out")}), 1) << option;
-        EXPECT_EQ(err.str(), "Cannot write file " + folder.file("missing/out") + ": No such file or directory\n");
+        EXPECT_EQ(err.str(),
+                  "Cannot write file " + folder.file("missing/out") + ": No such file or directory\n");
     }
     EXPECT_FALSE(folder.Exists("a.png"));
 }

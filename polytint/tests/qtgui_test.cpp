@@ -1,8 +1,8 @@
 #include "picture_painter.hpp"
 #include "qt_app.hpp"
 #include "qt_text_measurer.hpp"
-#include "test_support/scoped_state.hpp"
 #include "test_files.hpp"
+#include "test_support/scoped_state.hpp"
 
 #include <QFontInfo>
 #include <filesystem>

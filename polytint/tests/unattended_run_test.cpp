@@ -1,8 +1,8 @@
 #include "command_line.hpp"
 #include "qt_app.hpp"
 #include "qt_text_measurer.hpp"
-#include "test_support/scoped_state.hpp"
 #include "test_files.hpp"
+#include "test_support/scoped_state.hpp"
 #include "unattended_run.hpp"
 
 #include <algorithm>
@@ -79,13 +79,15 @@ TEST_F(UnattendedRunTest, FailuresGiveExitCodeOne) {
     EXPECT_EQ(err.str(), "Cannot open file " + folder.file("folder.txt") + "[TxtOpen]\n");
 
     EXPECT_EQ(Run({folder.file("world.MIF"), folder.file("world-gdp.txt"), folder.file("missing/o")}), 1);
-    EXPECT_EQ(err.str(), "Cannot write file " + folder.file("missing/o.EMF") + ": No such file or directory\n");
+    EXPECT_EQ(err.str(),
+              "Cannot write file " + folder.file("missing/o.EMF") + ": No such file or directory\n");
 }
 
 // A full disk while the picture is written: exit code 1, the message, and the old picture stays. The
 // map's companion files are written first, so they exist before the limit applies.
 TEST_F(UnattendedRunTest, AFullDiskKeepsTheOldPicture) {
-    ASSERT_EQ(Run({folder.file("world.MIF"), folder.file("world-gdp.txt"), folder.file("o")}), 0) << err.str();
+    ASSERT_EQ(Run({folder.file("world.MIF"), folder.file("world-gdp.txt"), folder.file("o")}), 0)
+        << err.str();
     const std::string opt = folder.Read("world.OPT"), ctr = folder.Read("world.CTR");
     folder.Write("o.EMF", "the good old picture");
     folder.Write("o.bmp", "the good old bitmap");
@@ -104,7 +106,6 @@ TEST_F(UnattendedRunTest, AFullDiskKeepsTheOldPicture) {
     EXPECT_EQ(folder.Read("world.CTR"), ctr);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 7);
 }
-
 
 TEST_F(UnattendedRunTest, ScoresByNameTakeThePlaceOfTheScoreFile) {
     const std::string csv =

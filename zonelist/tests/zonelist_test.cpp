@@ -1,11 +1,11 @@
 // Zonelist on a table of cases, each run twice: as the real program in its own process (what a batch
 // file sees: standard output, standard error, exit code) and through Run in this process. Every case
 // also checks what is left on disk: the text file, an earlier file left as it was, no stray files.
+#include "test_support/child_process.hpp"
 #include "test_support/process.hpp"
+#include "test_support/scoped_state.hpp"
 #include "test_support/v3_fixture.hpp"
 #include "zonelist.hpp"
-#include "test_support/child_process.hpp"
-#include "test_support/scoped_state.hpp"
 
 #include <atomic>
 #include <fcntl.h>
@@ -457,10 +457,9 @@ TEST_F(ZonelistFolder, UnreadableInputNamesTheReason) {
     });
     if (!run) GTEST_SKIP() << "needs root and the user nobody";
     EXPECT_EQ(run->output, "1\n" + ErrorReport("No such file:" + Path("in.har") +
-                                                ": Permission denied [IsWhichLaheyFile] [OpenLaheyFile] "
-                                                "[ReadHeaderFromHarFile:AREG]"));
+                                               ": Permission denied [IsWhichLaheyFile] [OpenLaheyFile] "
+                                               "[ReadHeaderFromHarFile:AREG]"));
     EXPECT_FALSE(fs::exists(Path("out.txt")));
 }
 
 } // namespace
-

@@ -21,7 +21,9 @@ struct Edit {
     QString second;
 };
 
-int Number(const EmfOptions& options, const QString& key) { return options.FindOption(key.toStdString()); }
+int Number(const EmfOptions& options, const QString& key) {
+    return options.FindOption(key.toStdString());
+}
 
 void Apply(OptionsDialog& dialog, const EmfOptions& options, const QList<Edit>& edits) {
     for (const Edit& edit : edits) {
@@ -43,7 +45,7 @@ Q_DECLARE_METATYPE(QList<Edit>)
 
 class OptionsDialogTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void buildsOneRowPerOption();
     void validation_data();
     void validation();
@@ -58,10 +60,12 @@ void OptionsDialogTest::buildsOneRowPerOption() {
     ScriptedInteraction user;
     OptionsDialog dialog(options, user, nullptr);
     QCOMPARE(dialog.windowTitle(), QString("Options"));
-    for (int i = 1; i <= options.NumOptions(); ++i) QVERIFY(dialog.RowControl(i));
+    for (int i = 1; i <= options.NumOptions(); ++i)
+        QVERIFY(dialog.RowControl(i));
     QCOMPARE(qobject_cast<QLineEdit*>(dialog.RowControl(Number(options, "FontSize")))->text(), QString("6"));
     QCOMPARE(dialog.SecondBox(Number(options, "LegendPos"))->text(), QString("80"));
-    QCOMPARE(qobject_cast<QLineEdit*>(dialog.RowControl(Number(options, "ScaleBounds")))->text(), QString("1"));
+    QCOMPARE(qobject_cast<QLineEdit*>(dialog.RowControl(Number(options, "ScaleBounds")))->text(),
+             QString("1"));
     QVERIFY(!dialog.RowControl(Number(options, "ScaleBounds"))->isEnabled()); // AutoScale is on
     QCOMPARE(qobject_cast<QCheckBox*>(dialog.RowControl(Number(options, "ShowLegend")))->text(),
              QString("Show color key for scores"));
@@ -86,38 +90,60 @@ void OptionsDialogTest::validation_data() {
     QTest::addColumn<QList<Edit>>("edits");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<bool>("accepted");
-    const QString both = "You cannot enable the following two options at the same time:\r\nTreat scores as RGB integers\r\n";
-    const QString usual = "warning: You disabled the usual option:\r\nUse automatic color scale\r\nPlease use Help to be sure you know what will happen!";
-    const QString bounds_error = "error: The option:\r\nMin and max for color scale (if not automatic)\r\nis set so that Min is NOT less than Max !!\r\nPlease fix it.";
+    const QString both =
+        "You cannot enable the following two options at the same time:\r\nTreat scores as RGB integers\r\n";
+    const QString usual = "warning: You disabled the usual option:\r\nUse automatic color scale\r\nPlease "
+                          "use Help to be sure you know what will happen!";
+    const QString bounds_error = "error: The option:\r\nMin and max for color scale (if not automatic)\r\nis "
+                                 "set so that Min is NOT less than Max !!\r\nPlease fix it.";
     QTest::newRow("not an integer") << QList<Edit>{{"FontSize", "12.5", {}}}
                                     << QStringList{"error: Font Size (4..10)\r\nEnter an integer !"} << false;
-    QTest::newRow("not a number") << QList<Edit>{{"ScaleBounds", "1", "x1"}}
-                                  << QStringList{"error: Min and max for color scale (if not automatic)\r\nEnter a number !"} << false;
-    QTest::newRow("position over 100") << QList<Edit>{{"LegendPos", "150", "10"}}
-                                       << QStringList{"error: Color key position: Left,Top as % of Map size (10..90)\r\nInteger out of range..adjusted automatically!"}
-                                       << false;
+    QTest::newRow("not a number")
+        << QList<Edit>{{"ScaleBounds", "1", "x1"}}
+        << QStringList{"error: Min and max for color scale (if not automatic)\r\nEnter a number !"} << false;
+    QTest::newRow("position over 100")
+        << QList<Edit>{{"LegendPos", "150", "10"}}
+        << QStringList{"error: Color key position: Left,Top as % of Map size (10..90)\r\nInteger out of "
+                       "range..adjusted automatically!"}
+        << false;
     QTest::newRow("names and numbers")
         << QList<Edit>{{"ShowNames", "on", {}}}
-        << QStringList{"error: You should choose to have ONE or NONE of\r\nnames, numbers, scores or dots\r\nshown at region centres.\r\nYou chose more than one."}
+        << QStringList{"error: You should choose to have ONE or NONE of\r\nnames, numbers, scores or "
+                       "dots\r\nshown at region centres.\r\nYou chose more than one."}
         << false;
-    QTest::newRow("names and blue dots") << QList<Edit>{{"ShowNames", "on", {}}, {"NumberRegions", "off", {}}, {"DotCentroids1", "on", {}}}
-                                         << QStringList{} << true;
-    QTest::newRow("rgb with auto scale") << QList<Edit>{{"RGBScores", "on", {}}} << QStringList{"error: " + both + "Use automatic color scale"} << false;
+    QTest::newRow("names and blue dots")
+        << QList<Edit>{{"ShowNames", "on", {}}, {"NumberRegions", "off", {}}, {"DotCentroids1", "on", {}}}
+        << QStringList{} << true;
+    QTest::newRow("rgb with auto scale")
+        << QList<Edit>{{"RGBScores", "on", {}}} << QStringList{"error: " + both + "Use automatic color scale"}
+        << false;
     QTest::newRow("rgb with legend") << QList<Edit>{{"RGBScores", "on", {}}, {"AutoScale", "off", {}}}
                                      << QStringList{"error: " + both + "Show color key for scores"} << false;
-    QTest::newRow("rgb with ranks") << QList<Edit>{{"RGBScores", "on", {}}, {"AutoScale", "off", {}}, {"ShowLegend", "off", {}}}
-                                    << QStringList{"error: " + both + "Shade regions according to rank"} << false;
+    QTest::newRow("rgb with ranks") << QList<Edit>{{"RGBScores", "on", {}},
+                                                   {"AutoScale", "off", {}},
+                                                   {"ShowLegend", "off", {}}}
+                                    << QStringList{"error: " + both + "Shade regions according to rank"}
+                                    << false;
     QTest::newRow("rgb alone")
-        << QList<Edit>{{"RGBScores", "on", {}}, {"AutoScale", "off", {}}, {"ShowLegend", "off", {}}, {"OrdinalShades", "off", {}}}
-        << QStringList{"warning: You enabled the advanced option:\r\nTreat scores as RGB integers\r\nPlease use Help to be sure you know what that does!",
+        << QList<Edit>{{"RGBScores", "on", {}},
+                       {"AutoScale", "off", {}},
+                       {"ShowLegend", "off", {}},
+                       {"OrdinalShades", "off", {}}}
+        << QStringList{"warning: You enabled the advanced option:\r\nTreat scores as RGB integers\r\nPlease "
+                       "use Help to be sure you know what that does!",
                        usual}
         << true;
-    QTest::newRow("ranks need auto scale") << QList<Edit>{{"AutoScale", "off", {}}}
-                                           << QStringList{usual, "error: The option:\r\nUse automatic color scale\r\nmust be selected if you choose the option\r\nShade regions according to rank"}
-                                           << false;
-    QTest::newRow("bounds reversed") << QList<Edit>{{"AutoScale", "off", {}}, {"OrdinalShades", "off", {}}, {"ScaleBounds", "10", "1"}}
+    QTest::newRow("ranks need auto scale")
+        << QList<Edit>{{"AutoScale", "off", {}}}
+        << QStringList{usual, "error: The option:\r\nUse automatic color scale\r\nmust be selected if you "
+                              "choose the option\r\nShade regions according to rank"}
+        << false;
+    QTest::newRow("bounds reversed") << QList<Edit>{{"AutoScale", "off", {}},
+                                                    {"OrdinalShades", "off", {}},
+                                                    {"ScaleBounds", "10", "1"}}
                                      << QStringList{usual, bounds_error} << false;
-    QTest::newRow("bounds reversed but automatic") << QList<Edit>{{"ScaleBounds", "10", "1"}} << QStringList{} << true;
+    QTest::newRow("bounds reversed but automatic")
+        << QList<Edit>{{"ScaleBounds", "10", "1"}} << QStringList{} << true;
 }
 
 void OptionsDialogTest::validation() {
@@ -185,7 +211,8 @@ void OptionsDialogTest::autoScaleUntickAsksAndEnablesBounds() {
     QWidget* bounds = dialog.RowControl(Number(options, "ScaleBounds"));
     user.ok_cancel.push_back(Answer::Cancel);
     QTest::mouseClick(auto_scale, Qt::LeftButton, {}, QPoint(4, auto_scale->height() / 2));
-    QCOMPARE(user.messages, QStringList{"ask: Please click the help button below before deselecting this option"});
+    QCOMPARE(user.messages,
+             QStringList{"ask: Please click the help button below before deselecting this option"});
     QVERIFY(auto_scale->isChecked());
     QVERIFY(!bounds->isEnabled());
     user.ok_cancel.push_back(Answer::Ok);
@@ -209,7 +236,8 @@ void OptionsDialogTest::coloursAndGreys() {
     dialog.Panel1Click(Number(options, "HighColor")); // cancelled
     QCOMPARE(static_cast<ColourPanel*>(dialog.RowControl(low_grey))->Colour(), RGBColor(85, 85, 85));
     QCOMPARE(static_cast<ColourPanel*>(dialog.RowControl(low_colour))->Colour(), RGBColor(255, 0, 0));
-    QCOMPARE(static_cast<ColourPanel*>(dialog.RowControl(Number(options, "HighColor")))->Colour(), RGBColor(255, 100, 100));
+    QCOMPARE(static_cast<ColourPanel*>(dialog.RowControl(Number(options, "HighColor")))->Colour(),
+             RGBColor(255, 100, 100));
     QCOMPARE(ToGrey(RGBColor(1, 2, 2)), RGBColor(2, 2, 2)); // 5/3 rounds to 2
     QCOMPARE(ToGrey(RGBColor(0, 0, 1)), RGBColor(0, 0, 0));
     dialog.OKBtnClick();
@@ -226,14 +254,16 @@ void OptionsDialogTest::defaultsAndCancel() {
     {
         OptionsDialog dialog(options, user, nullptr);
         QTest::mouseClick(dialog.DefaultButton(), Qt::LeftButton);
-        QCOMPARE(qobject_cast<QLineEdit*>(dialog.RowControl(Number(options, "FontSize")))->text(), QString("6"));
+        QCOMPARE(qobject_cast<QLineEdit*>(dialog.RowControl(Number(options, "FontSize")))->text(),
+                 QString("6"));
         dialog.findChild<QPushButton*>("CancelBtn")->click();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(options.live.FontSize, 9);
         QCOMPARE(options.live.Title, std::string("Old title"));
     }
     OptionsDialog dialog(options, user, nullptr);
-    QCOMPARE(qobject_cast<QLineEdit*>(dialog.RowControl(Number(options, "Title")))->text(), QString("Old title"));
+    QCOMPARE(qobject_cast<QLineEdit*>(dialog.RowControl(Number(options, "Title")))->text(),
+             QString("Old title"));
     dialog.LoadDefaultsIntoDialog();
     dialog.OKBtnClick();
     QCOMPARE(options.live.FontSize, 6);

@@ -13,13 +13,13 @@ namespace {
 namespace fs = std::filesystem;
 
 class RecentMapsTest : public ::testing::Test {
-protected:
-  void SetUp() override { ini_ = (root_ / "Polytintf.Ini").string(); }
+  protected:
+    void SetUp() override { ini_ = (root_ / "Polytintf.Ini").string(); }
 
-  std::string MakeFile(const std::string& name) {
-      const auto path = (root_ / name).string();
-      std::ofstream(path) << "x";
-      return path;
+    std::string MakeFile(const std::string& name) {
+        const auto path = (root_ / name).string();
+        std::ofstream(path) << "x";
+        return path;
     }
     void WriteIni(const std::string& text) { std::ofstream(ini_, std::ios::binary) << text; }
     std::string ReadIni() const {
@@ -44,7 +44,8 @@ TEST_F(RecentMapsTest, NewestFirstAndReopenMovesToTop) {
     RecentMaps list;
     list.SetUp(12, ini_);
     EXPECT_EQ(list.MaxMRU(), 12);
-    for (const char* name : {"A.MIF", "B.MIF", "C.MIF"}) list.Add(MakeFile(name));
+    for (const char* name : {"A.MIF", "B.MIF", "C.MIF"})
+        list.Add(MakeFile(name));
     EXPECT_EQ(Shown(list), (std::vector<std::string>{"C.MIF", "B.MIF", "A.MIF"}));
     list.Add((root_ / "a.mif").string()); // same file name in other letter case: one entry
     EXPECT_EQ(Shown(list), (std::vector<std::string>{"a.mif", "C.MIF", "B.MIF"}));
@@ -53,7 +54,8 @@ TEST_F(RecentMapsTest, NewestFirstAndReopenMovesToTop) {
 TEST_F(RecentMapsTest, FullListDropsOldestAndMaximumIsCapped) {
     RecentMaps list;
     list.SetUp(3, ini_);
-    for (const char* name : {"1", "2", "3", "4"}) list.Add(MakeFile(name));
+    for (const char* name : {"1", "2", "3", "4"})
+        list.Add(MakeFile(name));
     EXPECT_EQ(Shown(list), (std::vector<std::string>{"4", "3", "2"}));
     RecentMaps big;
     big.SetUp(100, ini_);
@@ -64,8 +66,8 @@ TEST_F(RecentMapsTest, LoadingSkipsMissingEmptyAndRepeatedNames) {
     const auto a = MakeFile("A.MIF");
     const auto b = MakeFile("B.MIF");
     const auto c = MakeFile("C.MIF");
-    WriteIni("[Other]\r\nMRU1=" + c + "\r\n[mrufiles]\r\nMRU1=" + a + "\r\nmru2=" + b + "\r\nMRU3=" +
-             (root_ / "gone.MIF").string() + "\r\nMRU4=\r\nMRU5=" + (root_ / "b.mif").string() +
+    WriteIni("[Other]\r\nMRU1=" + c + "\r\n[mrufiles]\r\nMRU1=" + a + "\r\nmru2=" + b +
+             "\r\nMRU3=" + (root_ / "gone.MIF").string() + "\r\nMRU4=\r\nMRU5=" + (root_ / "b.mif").string() +
              "\r\nMRU6=" + c + "\r\n");
     RecentMaps list;
     list.SetUp(12, ini_);

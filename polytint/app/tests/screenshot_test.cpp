@@ -15,7 +15,6 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
-
 #include <cstdio>
 #include <functional>
 
@@ -29,7 +28,8 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     if (QGuiApplication::platformName() != "xcb") {
-        std::fprintf(stderr, "not on an X server (platform %s)\n", qPrintable(QGuiApplication::platformName()));
+        std::fprintf(stderr, "not on an X server (platform %s)\n",
+                     qPrintable(QGuiApplication::platformName()));
         return 77;
     }
     // A window manager maps windows and pop-ups differently from a bare X server.
@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
             shot = w.screen()->grabWindow(w.winId()).toImage();
             colours.clear();
             for (int y = 0; y < shot.height(); y += 2)
-                for (int x = 0; x < shot.width(); x += 2) colours.insert(shot.pixel(x, y));
+                for (int x = 0; x < shot.width(); x += 2)
+                    colours.insert(shot.pixel(x, y));
             return colours.size() >= 20;
         },
         30000);
@@ -76,7 +77,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "could not grab or save the window\n");
         return 1;
     }
-    std::printf("%dx%d window, %lld colours\n", shot.width(), shot.height(), static_cast<long long>(colours.size()));
+    std::printf("%dx%d window, %lld colours\n", shot.width(), shot.height(),
+                static_cast<long long>(colours.size()));
     if (colours.size() < 20) {
         std::fprintf(stderr, "the window looks blank\n");
         return 1;
@@ -106,7 +108,8 @@ int main(int argc, char** argv) {
         if (dialog->isVisible()) static_cast<QDialog*>(dialog)->reject();
     };
     QTimer::singleShot(50, [&answer] { answer(1200); });
-    (void)desktop.PromptForOpenFile(&w, "", h.folder().Path(""), "Map files (*.mif)|*.MIF", " Choose Map file");
+    (void)desktop.PromptForOpenFile(&w, "", h.folder().Path(""), "Map files (*.mif)|*.MIF",
+                                    " Choose Map file");
     QTest::qWait(300);
     std::printf("completion pop-up %s\n", popup_seen ? "shown" : "not shown");
     for (const QWidget* window : QApplication::topLevelWidgets()) {

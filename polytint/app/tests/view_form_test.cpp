@@ -8,25 +8,25 @@
 #include "startup.hpp"
 #include "window_test_support.hpp"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
-#include <QAbstractItemView>
+#include <QClipboard>
 #include <QCompleter>
 #include <QDialog>
 #include <QFileDialog>
-#include <QScrollBar>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <cmath>
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMenu>
-#include <QLabel>
-#include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QMimeData>
-#include <QTest>
 
 using namespace polytint;
 using namespace polytint::testing;
@@ -53,7 +53,7 @@ template <typename W, typename F> void WhenModal(F act, int tries_left = 3000) {
 
 class ViewFormTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void startsWithoutMapAndLoadsThroughMenu();
     void missingOrBrokenMapKeepsPreviousOne();
     void failedLoadKeepsTheMapsOptions();
@@ -91,20 +91,23 @@ void ViewFormTest::startsWithoutMapAndLoadsThroughMenu() {
     ViewForm& w = h.window();
     QCOMPARE(w.windowTitle(), QString("Polytint"));
     QCOMPARE(w.StatusText(), QString());
-    for (const char* menu : {"Scores1", "Export1", "Centres1"}) QVERIFY(!w.Menu(menu)->isEnabled());
+    for (const char* menu : {"Scores1", "Export1", "Centres1"})
+        QVERIFY(!w.Menu(menu)->isEnabled());
     QVERIFY(!w.Action("Options1")->isEnabled());
     QVERIFY(!w.Menu("Special1")->menuAction()->isVisible());
 
     h.user().files.push_back(h.folder().MapFile());
     const QString started_in = QDir::currentPath();
     w.Action("Loadmap1")->trigger();
-    QCOMPARE(h.user().dialogs.value(0), "open|*.mif|" + started_in +
-                                            "|Map files (*.mif)|*.MIF|Shapefiles (*.shp)|*.SHP|GeoJSON (*.geojson;*.json)|"
-                                            "*.GEOJSON;*.JSON|GeoPackages (*.gpkg)|*.GPKG|All files (*.*)|*.*|Choose Map file");
+    QCOMPARE(h.user().dialogs.value(0),
+             "open|*.mif|" + started_in +
+                 "|Map files (*.mif)|*.MIF|Shapefiles (*.shp)|*.SHP|GeoJSON (*.geojson;*.json)|"
+                 "*.GEOJSON;*.JSON|GeoPackages (*.gpkg)|*.GPKG|All files (*.*)|*.*|Choose Map file");
     QVERIFY(w.Document().MapLoaded);
     QCOMPARE(w.windowTitle(), " Map file: " + h.folder().MapFile());
     QCOMPARE(w.StatusText(), QString(" Map contains 3 regions."));
-    for (const char* menu : {"Scores1", "Export1", "Centres1"}) QVERIFY(w.Menu(menu)->isEnabled());
+    for (const char* menu : {"Scores1", "Export1", "Centres1"})
+        QVERIFY(w.Menu(menu)->isEnabled());
     QVERIFY(w.Action("Options1")->isEnabled());
     QVERIFY(QFile::exists(h.folder().Path("map.OPT")));
     QVERIFY(QFile::exists(h.folder().Path("map.CTR")));
@@ -174,21 +177,21 @@ void ViewFormTest::fileWithoutRegionsIsNoMap() {
     ViewForm& w = h.window();
     h.OpenScratchMap();
     const QByteArray names = h.folder().Read("map.MID");
-    const QList<QByteArray> not_maps = {"Hello this is not a map\r\n",
-                                        "Version 300\r\nCoordSys Earth\r\n",
-                                        "Version 300\r\nData\r\n",
-                                        "Version 300\r\nData\r\nNONE\r\nnone\r\n"};
+    const QList<QByteArray> not_maps = {"Hello this is not a map\r\n", "Version 300\r\nCoordSys Earth\r\n",
+                                        "Version 300\r\nData\r\n", "Version 300\r\nData\r\nNONE\r\nnone\r\n"};
     for (int i = 0; i < not_maps.size(); ++i) {
         h.folder().Write("text.MIF", not_maps[i]);
         h.folder().Write("text.MID", names);
         w.LoadMap(h.folder().Path("text.MIF"));
-        QCOMPARE(h.user().errors.value(i), "Not a map file (no Region object)\r\n" + h.folder().Path("text.MIF"));
+        QCOMPARE(h.user().errors.value(i),
+                 "Not a map file (no Region object)\r\n" + h.folder().Path("text.MIF"));
         QVERIFY(!QFile::exists(h.folder().Path("text.OPT")));
         QVERIFY(!QFile::exists(h.folder().Path("text.CTR")));
         QCOMPARE(QString::fromStdString(w.Document().MapFileName), h.folder().MapFile());
     }
     // Fewer objects than names is still a map: the names left over get no polygons.
-    h.folder().Write("text.MIF", "Data\r\nRegion 1\r\n5\r\n0 0\r\n0 1\r\n1 1\r\n1 0\r\n0 0\r\n    Pen (1,2,0)\r\n");
+    h.folder().Write("text.MIF",
+                     "Data\r\nRegion 1\r\n5\r\n0 0\r\n0 1\r\n1 1\r\n1 0\r\n0 0\r\n    Pen (1,2,0)\r\n");
     w.LoadMap(h.folder().Path("text.MIF"));
     QCOMPARE(h.user().errors.size(), not_maps.size());
     QCOMPARE(w.Document().AMap.numregion(), 3);
@@ -252,8 +255,9 @@ void ViewFormTest::rightClickAndMarginKeepSelection() {
     const tmappoint before = w.ClickedPoint;
     // Beside the picture: the margin right of or below it.
     const QRect paint = w.FPaintRect;
-    const QPoint margin = paint.width() < w.ImageControl()->width() ? QPoint(w.ImageControl()->width() - 1, 1)
-                                                                     : QPoint(1, w.ImageControl()->height() - 1);
+    const QPoint margin = paint.width() < w.ImageControl()->width()
+                              ? QPoint(w.ImageControl()->width() - 1, 1)
+                              : QPoint(1, w.ImageControl()->height() - 1);
     QVERIFY(!paint.contains(margin));
     QTest::mouseClick(w.ImageControl(), Qt::LeftButton, {}, margin);
     QCOMPARE(w.StatusText(), QString());
@@ -279,14 +283,16 @@ void ViewFormTest::specialMenuDeletesAndCrops() {
     QVERIFY(w.Menu("Special1")->menuAction()->isVisible());
 
     w.Special1Click();
-    for (const char* entry : {"DelReg1", "DelReg2", "CropTopLeft1", "CropBottomRight1"}) QVERIFY(!w.Action(entry)->isEnabled());
+    for (const char* entry : {"DelReg1", "DelReg2", "CropTopLeft1", "CropBottomRight1"})
+        QVERIFY(!w.Action(entry)->isEnabled());
     QVERIFY(w.Action("MapSaveas2")->isEnabled());
 
     QTest::mouseClick(w.ImageControl(), Qt::LeftButton, {}, h.PixelOf(23, 1));
     w.Special1Click();
     QCOMPARE(w.Action("DelReg1")->text(), QString("Delete region 2, polygon 2"));
     QCOMPARE(w.Action("DelReg2")->text(), QString("Delete entire region 2"));
-    for (const char* entry : {"DelReg1", "DelReg2", "CropTopLeft1", "CropBottomRight1"}) QVERIFY(w.Action(entry)->isEnabled());
+    for (const char* entry : {"DelReg1", "DelReg2", "CropTopLeft1", "CropBottomRight1"})
+        QVERIFY(w.Action(entry)->isEnabled());
 
     w.Action("DelReg1")->trigger();
     QCOMPARE(w.Document().AMap.region(2).numpoly(), 1);
@@ -330,7 +336,8 @@ void ViewFormTest::mapSaveAsKeepsScores() {
     w.Action("MapSaveas1")->trigger();
     QCOMPARE(h.user().dialogs.value(0),
              "save|NewMap.MIF|ask|" + QDir::currentPath() + "|MIF files (*.MIF)|*.MIF| Save Map");
-    for (const char* file : {"copy.MIF", "copy.MID", "copy.OPT", "copy.CTR"}) QVERIFY2(QFile::exists(h.folder().Path(file)), file);
+    for (const char* file : {"copy.MIF", "copy.MID", "copy.OPT", "copy.CTR"})
+        QVERIFY2(QFile::exists(h.folder().Path(file)), file);
     const MapSession& doc = w.Document();
     QVERIFY(QString::fromStdString(doc.MapFileName).endsWith("copy.MIF"));
     QVERIFY(doc.AMap.HasScores);
@@ -349,14 +356,19 @@ void ViewFormTest::pasteScores_data() {
     QTest::newRow("column with line break") << "1\r\n2\r\n3\r\n" << QStringList() << QList<double>{1, 2, 3};
     QTest::newRow("row") << "1\t2\t3" << QStringList() << QList<double>{1, 2, 3};
     QTest::newRow("dash and trailing point") << "-\r\n7.\r\n5" << QStringList() << QList<double>{0, 7, 5};
-    QTest::newRow("single precision") << "0.1\r\n1,234.5\r\n3" << QStringList()
-                                      << QList<double>{static_cast<double>(0.1f), 1234.5, 3};
-    QTest::newRow("too few") << "1\r\n2\r\n" << QStringList{column, "Size mismatch:\r\nClipboard has 2 rows 1 columns\r\nMap has 3 regions."}
-                             << QList<double>{};
-    QTest::newRow("empty") << "" << QStringList{column, "Clipboard contains no suitable data"} << QList<double>{};
-    QTest::newRow("text cell") << "1\r\n2\r\n3\tabc" << QStringList{column, "At row 3: Expected number in col 2, found: \"abc\"."}
+    QTest::newRow("single precision")
+        << "0.1\r\n1,234.5\r\n3" << QStringList() << QList<double>{static_cast<double>(0.1f), 1234.5, 3};
+    QTest::newRow("too few")
+        << "1\r\n2\r\n"
+        << QStringList{column, "Size mismatch:\r\nClipboard has 2 rows 1 columns\r\nMap has 3 regions."}
+        << QList<double>{};
+    QTest::newRow("empty") << "" << QStringList{column, "Clipboard contains no suitable data"}
+                           << QList<double>{};
+    QTest::newRow("text cell") << "1\r\n2\r\n3\tabc"
+                               << QStringList{column, "At row 3: Expected number in col 2, found: \"abc\"."}
                                << QList<double>{};
-    QTest::newRow("ragged") << "1\t2\r\n3\t4\t5" << QStringList{column, "row 1 has 2 numbers\r\nbut row 2 has 3 numbers"}
+    QTest::newRow("ragged") << "1\t2\r\n3\t4\t5"
+                            << QStringList{column, "row 1 has 2 numbers\r\nbut row 2 has 3 numbers"}
                             << QList<double>{};
 }
 
@@ -372,7 +384,8 @@ void ViewFormTest::pasteScores() {
     w.Action("Pastescores1")->trigger();
     QCOMPARE(h.user().errors, errors);
     QCOMPARE(w.Document().AMap.HasScores, !scores.isEmpty());
-    for (int i = 0; i < scores.size(); ++i) QCOMPARE(w.Document().AMap.region(i + 1).RawScore, scores[i]);
+    for (int i = 0; i < scores.size(); ++i)
+        QCOMPARE(w.Document().AMap.region(i + 1).RawScore, scores[i]);
 }
 
 void ViewFormTest::scoreFileClearAndCopyNames() {
@@ -387,7 +400,8 @@ void ViewFormTest::scoreFileClearAndCopyNames() {
              "open|*.txt|" + QDir::currentPath() + "|Text files (*.txt)|*.TXT|Choose text file of scores");
     QVERIFY(h.user().errors.isEmpty());
     w.Action("CopyNames1")->trigger();
-    QCOMPARE(QGuiApplication::clipboard()->text(), QString("West\t1.0000\r\nEast\t2.0000\r\nIsland\t0.0000\r\n"));
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QString("West\t1.0000\r\nEast\t2.0000\r\nIsland\t0.0000\r\n"));
 
     w.Action("ClearScores1")->trigger();
     QVERIFY(!w.Document().AMap.HasScores);
@@ -396,12 +410,14 @@ void ViewFormTest::scoreFileClearAndCopyNames() {
 
     h.folder().Write("bad.txt", "1\r\nabc\r\n");
     w.Loadscores2(h.folder().Path("bad.txt"));
-    QCOMPARE(h.user().errors, QStringList{"Could not read data near line 2 of scores file " + h.folder().Path("bad.txt")});
+    QCOMPARE(h.user().errors,
+             QStringList{"Could not read data near line 2 of scores file " + h.folder().Path("bad.txt")});
     QVERIFY(!w.Document().AMap.HasScores);
 
     w.Action("RandScores1")->trigger();
     QVERIFY(w.Document().AMap.HasScores);
-    for (const auto& region : w.Document().AMap.regions) QVERIFY(region.RawScore >= 0 && region.RawScore < 16777216);
+    for (const auto& region : w.Document().AMap.regions)
+        QVERIFY(region.RawScore >= 0 && region.RawScore < 16777216);
 }
 
 void ViewFormTest::centreModeMovesAndSavesLabels() {
@@ -431,8 +447,8 @@ void ViewFormTest::centreModeMovesAndSavesLabels() {
     w.Centres1Click();
     QVERIFY(w.Action("SaveCTR1")->isEnabled());
     w.Action("CentreMode1")->trigger(); // leave unsaved: reminder
-    QCOMPARE(h.user().messages.value(1),
-             QString("information: You need to save the CTR file if you want to retain new positions for region labels"));
+    QCOMPARE(h.user().messages.value(1), QString("information: You need to save the CTR file if you want to "
+                                                 "retain new positions for region labels"));
     QVERIFY(!w.CentreModeOn());
 
     w.Action("CentreMode1")->trigger();
@@ -440,7 +456,9 @@ void ViewFormTest::centreModeMovesAndSavesLabels() {
     QCOMPARE(w.StatusText(), "Saved file " + h.folder().Path("map.CTR"));
     QVERIFY(!w.CentreModified);
     const QByteArray first_line = h.folder().Read("map.CTR").split('\n').value(0);
-    QCOMPARE(first_line, QByteArray::fromStdString(FormatFixed(w.ClickedPoint.x, 4) + "  " + FormatFixed(w.ClickedPoint.y, 4)) + "\r");
+    QCOMPARE(first_line, QByteArray::fromStdString(FormatFixed(w.ClickedPoint.x, 4) + "  " +
+                                                   FormatFixed(w.ClickedPoint.y, 4)) +
+                             "\r");
     w.Action("CentreMode1")->trigger(); // saved: no reminder
     QCOMPARE(h.user().messages.size(), 3);
 }
@@ -459,7 +477,8 @@ void ViewFormTest::resizeRefitsWithoutRendering() {
     // The picture keeps its proportions and touches the left and top edges and one more.
     const double ratio = static_cast<double>(w.Document().MF.width) / w.Document().MF.height;
     QVERIFY(std::abs(static_cast<double>(w.FPaintRect.width()) / w.FPaintRect.height() - ratio) < 0.02);
-    QVERIFY(w.FPaintRect.width() == w.ImageControl()->width() || w.FPaintRect.height() == w.ImageControl()->height());
+    QVERIFY(w.FPaintRect.width() == w.ImageControl()->width() ||
+            w.FPaintRect.height() == w.ImageControl()->height());
 
     // Paint requests between two timer ticks wait for the tick; the tick then paints once.
     w.ReDrawMap();
@@ -487,7 +506,8 @@ void ViewFormTest::exportsFilesAndClipboard() {
 
     h.user().files.push_back(h.folder().Path("pic.png"));
     w.Action("SaveEMF1")->trigger();
-    QCOMPARE(h.user().dialogs.value(0), "save|map.EMF|ask|" + QDir::currentPath() + "|EMF files (*.EMF)|*.EMF| Save EMF file");
+    QCOMPARE(h.user().dialogs.value(0),
+             "save|map.EMF|ask|" + QDir::currentPath() + "|EMF files (*.EMF)|*.EMF| Save EMF file");
     QCOMPARE(w.StatusText(), "Saved metafile " + h.folder().Path("pic.EMF"));
     const QByteArray emf = h.folder().Read("pic.EMF");
     QCOMPARE(emf.mid(40, 4), QByteArray(" EMF"));
@@ -495,7 +515,8 @@ void ViewFormTest::exportsFilesAndClipboard() {
 
     h.user().files.push_back(h.folder().Path("pic"));
     w.Action("SaveBMP1")->trigger();
-    QCOMPARE(h.user().dialogs.value(1), "save|map.BMP|ask|" + QDir::currentPath() + "|BMP files (*.BMP)|*.BMP| Save BMP file");
+    QCOMPARE(h.user().dialogs.value(1),
+             "save|map.BMP|ask|" + QDir::currentPath() + "|BMP files (*.BMP)|*.BMP| Save BMP file");
     QCOMPARE(w.StatusText(), "Saved bitmap file " + h.folder().Path("pic.BMP"));
     const QByteArray bmp = h.folder().Read("pic.BMP");
     QVERIFY(bmp.startsWith("BM"));
@@ -531,10 +552,12 @@ void ViewFormTest::writeFailureGoesToGeneralReport() {
     const QString target = h.folder().Path("no/such/folder/pic.EMF");
     h.user().files.push_back(target);
     w.Action("SaveEMF1")->trigger();
-    QCOMPARE(h.user().reports.value(0),
-             "Unexpected exception from object \"SaveEMF1(QAction)\":(polytint::WriteError)Cannot write file " + target +
-                 ": No such file or directory\r\n\r\nSelect: OK to continue or CANCEL to terminate application\r\n"
-                 "(if terminating application, any unsaved data will be lost)");
+    QCOMPARE(
+        h.user().reports.value(0),
+        "Unexpected exception from object \"SaveEMF1(QAction)\":(polytint::WriteError)Cannot write file " +
+            target +
+            ": No such file or directory\r\n\r\nSelect: OK to continue or CANCEL to terminate application\r\n"
+            "(if terminating application, any unsaved data will be lost)");
     QCOMPARE(h.terminated_with, -1);
     QVERIFY(w.StatusText() != "Saved metafile " + target);
 
@@ -553,7 +576,8 @@ void ViewFormTest::unwritableOptFileStopsLoading() {
     h.user().files << other;
     w.Action("Loadmap1")->trigger();
     QCOMPARE(h.user().reports.size(), 1);
-    QVERIFY2(h.user().reports[0].startsWith("Unexpected exception from object \"Loadmap1(QAction)\":(polytint::WriteError)Cannot write file "),
+    QVERIFY2(h.user().reports[0].startsWith("Unexpected exception from object "
+                                            "\"Loadmap1(QAction)\":(polytint::WriteError)Cannot write file "),
              qPrintable(h.user().reports[0]));
     QVERIFY(!w.Document().MapLoaded);
     QVERIFY(!w.Menu("Scores1")->isEnabled());
@@ -565,7 +589,8 @@ void ViewFormTest::recentMapsMenu() {
     h.Start();
     ViewForm& w = h.window();
     const QString a = h.folder().WriteMap("a"), b = h.folder().WriteMap("b"), c = h.folder().WriteMap("c");
-    for (const QString& name : {a, b, c}) w.OpenMap(name);
+    for (const QString& name : {a, b, c})
+        w.OpenMap(name);
     QCOMPARE(w.Action("MRU1")->text(), c);
     QCOMPARE(w.Action("MRU3")->text(), a);
     w.MRUClick(3);
@@ -643,27 +668,32 @@ void ViewFormTest::missingHelpAndFoldersAreReported() {
     ViewForm w(std::move(setup));
     QVERIFY(!w.FormCreate());
     QCOMPARE(user.errors.value(0), "Cannot locate help file\r\n" + folder.Path("help/index.html"));
-    QVERIFY(user.errors.value(1).startsWith("FATAL ERROR: Cannot locate writeable KEEP directory for INI file\r\n\r\nError log was:\r\n"));
-    QVERIFY(user.errors.value(1).endsWith("You might be able to overcome the problem by setting a QZKEEP environment variable."));
+    QVERIFY(user.errors.value(1).startsWith(
+        "FATAL ERROR: Cannot locate writeable KEEP directory for INI file\r\n\r\nError log was:\r\n"));
+    QVERIFY(user.errors.value(1).endsWith(
+        "You might be able to overcome the problem by setting a QZKEEP environment variable."));
 }
 
 void ViewFormTest::helpEntriesAndSmallTexts() {
     WindowHarness h;
     h.Start();
     ViewForm& w = h.window();
-    for (const char* entry : {"HelponScores1", "HelponExport1", "HelponCentres1", "Contents1"}) w.Action(entry)->trigger();
+    for (const char* entry : {"HelponScores1", "HelponExport1", "HelponCentres1", "Contents1"})
+        w.Action(entry)->trigger();
     QCOMPARE(h.user().help_topics, (QList<int>{829176, 654825, 654827, 0}));
     QCOMPARE(QString::fromStdString(HelpTopicPage(654827)), QString("centres.html#654827"));
     QCOMPARE(QtFilter("Map files (*.mif)|*.MIF"), QString("Map files (*.mif *.MIF)"));
-    QCOMPARE(QtFilter("Map files (*.mif)|*.MIF|GeoJSON (*.geojson;*.json)|*.GEOJSON;*.JSON|All files (*.*)|*.*"),
-             QString("Map files (*.mif *.MIF);;GeoJSON (*.geojson *.GEOJSON *.json *.JSON);;All files (*.*)"));
+    QCOMPARE(
+        QtFilter("Map files (*.mif)|*.MIF|GeoJSON (*.geojson;*.json)|*.GEOJSON;*.JSON|All files (*.*)|*.*"),
+        QString("Map files (*.mif *.MIF);;GeoJSON (*.geojson *.GEOJSON *.json *.JSON);;All files (*.*)"));
     QCOMPARE(UnexpectedErrorText(nullptr, nullptr),
              QString("Unexpected exception from object \"Unknown\":Error message not specified\r\n\r\n"
                      "Select: OK to continue or CANCEL to terminate application\r\n"
                      "(if terminating application, any unsaved data will be lost)"));
     // An error of no known type still reaches the report, and OK goes on.
     w.Guarded(&w, [] { throw 42; });
-    QVERIFY(h.user().reports.value(0).startsWith("Unexpected exception from object \"ViewForm(polytint::ViewForm)\":Error message not specified"));
+    QVERIFY(h.user().reports.value(0).startsWith(
+        "Unexpected exception from object \"ViewForm(polytint::ViewForm)\":Error message not specified"));
     QCOMPARE(h.terminated_with, -1);
     QCOMPARE(w.Action("Loadmap1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     QCOMPARE(w.Action("Exit1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -708,20 +738,25 @@ void ViewFormTest::fileDialogLeavesNoPopup() {
         name->setText("map.MIF");
         static_cast<QDialog*>(dialog)->accept(); // what Enter in the name box does
     });
-    const auto chosen = desktop.PromptForOpenFile(nullptr, "", folder.Path(""), "Map files (*.mif)|*.MIF", " Choose Map file");
+    const auto chosen = desktop.PromptForOpenFile(nullptr, "", folder.Path(""), "Map files (*.mif)|*.MIF",
+                                                  " Choose Map file");
     QVERIFY(popup_seen);
     QCOMPARE(chosen.value_or(QString()), folder.MapFile());
     for (const QWidget* window : QApplication::topLevelWidgets())
-        QVERIFY2(!(window->isVisible() && window->windowType() == Qt::Popup), qPrintable(window->objectName()));
+        QVERIFY2(!(window->isVisible() && window->windowType() == Qt::Popup),
+                 qPrintable(window->objectName()));
 }
 
 void ViewFormTest::helpWithoutBrowserOpensOwnWindow() {
     MapFolder folder;
     QString filler;
-    for (int i = 0; i < 200; ++i) filler += "<p>Line " + QString::number(i) + "</p>\n";
+    for (int i = 0; i < 200; ++i)
+        filler += "<p>Line " + QString::number(i) + "</p>\n";
     QDir().mkpath(folder.Path("help"));
     folder.Write("help/index.html", "<html><body><h1>Contents</h1></body></html>");
-    folder.Write("help/scores.html", ("<html><body>" + filler + "<h2 id=\"829176\">Scores</h2>" + filler + "</body></html>").toUtf8());
+    folder.Write(
+        "help/scores.html",
+        ("<html><body>" + filler + "<h2 id=\"829176\">Scores</h2>" + filler + "</body></html>").toUtf8());
     QList<QUrl> asked;
     DesktopInteraction desktop(folder.Path("help/index.html"), [&asked](const QUrl& url) {
         asked << url;
@@ -769,11 +804,16 @@ void ViewFormTest::windowOnlyWithDisplay_data() {
     QTest::addColumn<QString>("display");
     QTest::addColumn<QString>("platform");
     QTest::addColumn<bool>("window");
-    QTest::newRow("x11") << QStringList{"polytint", "m.MIF"} << ":0" << "" << true;
-    QTest::newRow("no display") << QStringList{"polytint", "m.MIF"} << "" << "" << false;
-    QTest::newRow("no display, xcb asked") << QStringList{"polytint"} << "" << "xcb" << false;
-    QTest::newRow("offscreen argument") << QStringList{"polytint", "-platform", "offscreen", "m"} << ":0" << "" << false;
-    QTest::newRow("offscreen variable") << QStringList{"polytint"} << ":0" << "offscreen" << false;
+    QTest::newRow("x11") << QStringList{"polytint", "m.MIF"} << ":0"
+                         << "" << true;
+    QTest::newRow("no display") << QStringList{"polytint", "m.MIF"} << ""
+                                << "" << false;
+    QTest::newRow("no display, xcb asked") << QStringList{"polytint"} << ""
+                                           << "xcb" << false;
+    QTest::newRow("offscreen argument") << QStringList{"polytint", "-platform", "offscreen", "m"} << ":0"
+                                        << "" << false;
+    QTest::newRow("offscreen variable") << QStringList{"polytint"} << ":0"
+                                        << "offscreen" << false;
 }
 
 void ViewFormTest::windowOnlyWithDisplay() {
@@ -787,7 +827,8 @@ void ViewFormTest::windowOnlyWithDisplay() {
     qputenv("DISPLAY", display.toUtf8());
     qputenv("QT_QPA_PLATFORM", platform.toUtf8());
     std::vector<std::string> list;
-    for (const QString& arg : args) list.push_back(arg.toStdString());
+    for (const QString& arg : args)
+        list.push_back(arg.toStdString());
     const bool result = WindowSystemAvailable(list);
     qputenv("DISPLAY", saved_display);
     qputenv("WAYLAND_DISPLAY", saved_wayland);

@@ -4,7 +4,6 @@
 #include "renderer.hpp"
 
 #include <QTest>
-
 #include <cmath>
 
 namespace polytint::testing {
@@ -13,13 +12,16 @@ namespace {
 QByteArray Square(double x0, double y0, double x1, double y1) {
     QByteArray ring = "  5\r\n";
     const double points[5][2] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
-    for (const auto& p : points) ring += QByteArray::number(p[0]) + " " + QByteArray::number(p[1]) + "\r\n";
+    for (const auto& p : points)
+        ring += QByteArray::number(p[0]) + " " + QByteArray::number(p[1]) + "\r\n";
     return ring;
 }
 
 } // namespace
 
-MapFolder::MapFolder() { WriteMap("map"); }
+MapFolder::MapFolder() {
+    WriteMap("map");
+}
 
 void MapFolder::Write(const QString& name, const QByteArray& bytes) const {
     QFile file(Path(name));
@@ -34,9 +36,11 @@ QByteArray MapFolder::Read(const QString& name) const {
 }
 
 QString MapFolder::WriteMap(const QString& base) const {
-    const QByteArray header = "Version 300\r\nCharset \"Neutral\"\r\nDelimiter \",\"\r\nColumns 1\r\n  name Char(20)\r\nData\r\n\r\n";
-    const QByteArray mif = header + "Region 2\r\n" + Square(0, 0, 10, 10) + Square(4, 4, 6, 6) + "Region 2\r\n" +
-                           Square(10, 0, 20, 10) + Square(22, 0, 24, 2) + "Region 1\r\n" + Square(4, 4, 6, 6);
+    const QByteArray header = "Version 300\r\nCharset \"Neutral\"\r\nDelimiter \",\"\r\nColumns 1\r\n  name "
+                              "Char(20)\r\nData\r\n\r\n";
+    const QByteArray mif = header + "Region 2\r\n" + Square(0, 0, 10, 10) + Square(4, 4, 6, 6) +
+                           "Region 2\r\n" + Square(10, 0, 20, 10) + Square(22, 0, 24, 2) + "Region 1\r\n" +
+                           Square(4, 4, 6, 6);
     Write(base + ".MIF", mif);
     Write(base + ".MID", "West\r\nEast\r\nIsland\r\n");
     return Path(base + ".MIF");

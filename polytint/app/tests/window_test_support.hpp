@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
-
 #include <deque>
 #include <memory>
 #include <optional>
@@ -19,7 +18,7 @@ namespace polytint::testing {
 
 // Records every message and answers dialogs from queues (OK / Cancel when a queue is empty).
 class ScriptedInteraction : public UserInteraction {
-public:
+  public:
     void ShowError(QWidget*, const QString& text, int help_topic = 0) override {
         errors << text;
         messages << "error: " + text;
@@ -47,9 +46,11 @@ public:
         dialogs << QStringList{"open", initial, folder, filter, title}.join('|');
         return NextFile();
     }
-    std::optional<QString> PromptForSaveFile(QWidget*, const QString& initial, bool overwrite, const QString& folder,
-                                             const QString& filter, const QString& title) override {
-        dialogs << QStringList{"save", initial, overwrite ? "ask" : "replace", folder, filter, title}.join('|');
+    std::optional<QString> PromptForSaveFile(QWidget*, const QString& initial, bool overwrite,
+                                             const QString& folder, const QString& filter,
+                                             const QString& title) override {
+        dialogs << QStringList{"save", initial, overwrite ? "ask" : "replace", folder, filter, title}.join(
+            '|');
         return NextFile();
     }
     std::optional<QColor> ChooseColor(QWidget*, const QColor&) override {
@@ -68,12 +69,12 @@ public:
     QStringList messages, errors, reports, dialogs;
     QList<int> error_topics, warning_topics, help_topics;
     std::deque<Answer> ok_cancel, yes_no;
-    QStringList files; // the files chosen in the next dialogs; an empty name cancels
+    QStringList files;        // the files chosen in the next dialogs; an empty name cancels
     QStringList items_chosen; // the entries chosen in the next lists; one not listed cancels
     std::deque<std::optional<QColor>> colours;
     bool continue_after_report = true;
 
-private:
+  private:
     std::optional<QString> NextFile() {
         if (files.isEmpty()) return std::nullopt;
         const QString name = files.takeFirst();
@@ -93,7 +94,7 @@ private:
 //   2 "East": the square 10..20 x 0..10 and a second polygon, the square 22..24 x 0..2;
 //   3 "Island": the square 4..6 x 4..6.
 class MapFolder {
-public:
+  public:
     MapFolder();
     QString Path(const QString& name) const { return dir_.filePath(name); }
     QString MapFile() const { return Path("map.MIF"); }
@@ -102,13 +103,13 @@ public:
     // Writes a map pair with the three regions under another base name.
     QString WriteMap(const QString& base) const;
 
-private:
+  private:
     QTemporaryDir dir_;
 };
 
 // A window on a scratch map folder: working folders inside it, a scripted user, a help file present.
 class WindowHarness {
-public:
+  public:
     WindowHarness();
     ViewForm& window() { return *window_; }
     ScriptedInteraction& user() { return user_; }
@@ -122,7 +123,7 @@ public:
     // The picture pixel at which a map point is drawn.
     QPoint PixelOf(double x, double y) const;
 
-private:
+  private:
     MapFolder folder_;
     ScriptedInteraction user_;
     QtTextMeasurer measurer_;

@@ -1,11 +1,10 @@
 #include "working_folders.hpp"
 
-#include <gtest/gtest.h>
-
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -16,7 +15,7 @@ namespace fs = std::filesystem;
 
 // A scratch folder per test, and a place list whose environment and fixed folders the test chooses.
 class WorkingFoldersTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // Short on purpose: the TEMP search refuses paths over 50 characters.
         static int counter = 0;
@@ -62,7 +61,7 @@ TEST_F(WorkingFoldersTest, KeepSearchTakesQzkeepEvenWithSpacesAndNonAscii) {
 
 TEST_F(WorkingFoldersTest, TempSearchLogsEveryCandidateUpToTheWinner) {
     env_["QZKEEP"] = Dir("keep");
-    env_["QZTEMP"] = "   ";            // blank: not defined
+    env_["QZTEMP"] = "   ";             // blank: not defined
     env_["TMPDIR"] = Dir("with space"); // refused for the space
     env_["TEMP"] = Dir("temp") + "/";   // trailing slash dropped
     const auto folders = GetTempAndKeepDirs("Polytint", "TempTest.$$$", places_);
@@ -70,12 +69,21 @@ TEST_F(WorkingFoldersTest, TempSearchLogsEveryCandidateUpToTheWinner) {
     const std::string sub = Dir("temp") + "/QZTEMP/Polytint";
     EXPECT_EQ(folders.temp_dir, sub);
     EXPECT_EQ(folders.log, "QZTEMP Folder is not defined\r\n"
-                           "TMPDIR Folder is set to " + Dir("with space") + " (does not exist)\r\n"
-                           "Problem: directory name contained one or more spaces\r\n"
-                           "TEMP Folder is set to " + Dir("temp") + " (does not exist)\r\n"
-                           "   Subdirectory " + sub + " does not exist\r\n"
-                           "   Created subdirectory " + sub + "\r\n"
-                           "   Successfully created file TempTest.$$$ in subdirectory " + sub);
+                           "TMPDIR Folder is set to " +
+                               Dir("with space") +
+                               " (does not exist)\r\n"
+                               "Problem: directory name contained one or more spaces\r\n"
+                               "TEMP Folder is set to " +
+                               Dir("temp") +
+                               " (does not exist)\r\n"
+                               "   Subdirectory " +
+                               sub +
+                               " does not exist\r\n"
+                               "   Created subdirectory " +
+                               sub +
+                               "\r\n"
+                               "   Successfully created file TempTest.$$$ in subdirectory " +
+                               sub);
 }
 
 TEST_F(WorkingFoldersTest, TempNameChecks) {
@@ -83,8 +91,8 @@ TEST_F(WorkingFoldersTest, TempNameChecks) {
         std::string path;
         std::string problem; // empty: accepted
     };
-    const std::string base = Dir("");               // ends with a slash
-    const std::size_t pad = 50 - base.size();       // makes a 50-character path
+    const std::string base = Dir("");         // ends with a slash
+    const std::size_t pad = 50 - base.size(); // makes a 50-character path
     ASSERT_LT(base.size(), 45u);
     const std::vector<Case> cases = {
         {base + std::string(pad, 'a'), ""},
@@ -96,7 +104,8 @@ TEST_F(WorkingFoldersTest, TempNameChecks) {
         SCOPED_TRACE(c.path);
         env_["TMPDIR"] = c.path;
         const FolderKind kinds[] = {FolderKind::TmpDir};
-        const auto search = FindWritableFolder(kinds, "", "QZTEMP/Polytint", "TempTest.$$$", true, true, 50, places_);
+        const auto search =
+            FindWritableFolder(kinds, "", "QZTEMP/Polytint", "TempTest.$$$", true, true, 50, places_);
         ASSERT_GE(search.log.size(), 2u);
         if (c.problem.empty()) {
             EXPECT_TRUE(search.found);
@@ -119,17 +128,35 @@ TEST_F(WorkingFoldersTest, NoWritableKeepFolderGivesFatalMessageWithHint) {
               "\r\n"
               "Error log was:\r\n"
               "QZKEEP Folder is not defined\r\n"
-              "User Folder is set to " + Missing() + " (does not exist)\r\n"
-              "   Subdirectory " + docs_sub + " does not exist\r\n"
-              "   Could not create subdirectory " + docs_sub + "\r\n"
-              "HOME Folder is set to " + blocked_ + " (does not exist)\r\n"
-              "   Subdirectory " + home_sub + " does not exist\r\n"
-              "   Could not create subdirectory " + home_sub + "\r\n"
-              "/ is set to " + blocked_ + " (does not exist)\r\n"
-              "   Subdirectory " + home_sub + " does not exist\r\n"
-              "   Could not create subdirectory " + home_sub + "\r\n"
-              "\r\n"
-              "You might be able to overcome the problem by setting a QZKEEP environment variable.");
+              "User Folder is set to " +
+                  Missing() +
+                  " (does not exist)\r\n"
+                  "   Subdirectory " +
+                  docs_sub +
+                  " does not exist\r\n"
+                  "   Could not create subdirectory " +
+                  docs_sub +
+                  "\r\n"
+                  "HOME Folder is set to " +
+                  blocked_ +
+                  " (does not exist)\r\n"
+                  "   Subdirectory " +
+                  home_sub +
+                  " does not exist\r\n"
+                  "   Could not create subdirectory " +
+                  home_sub +
+                  "\r\n"
+                  "/ is set to " +
+                  blocked_ +
+                  " (does not exist)\r\n"
+                  "   Subdirectory " +
+                  home_sub +
+                  " does not exist\r\n"
+                  "   Could not create subdirectory " +
+                  home_sub +
+                  "\r\n"
+                  "\r\n"
+                  "You might be able to overcome the problem by setting a QZKEEP environment variable.");
 }
 
 TEST_F(WorkingFoldersTest, HintLeftOutWhenVariableSetAndHelpLineAdded) {
@@ -137,7 +164,9 @@ TEST_F(WorkingFoldersTest, HintLeftOutWhenVariableSetAndHelpLineAdded) {
     env_["QZTEMP"] = Missing();
     const auto folders = GetTempAndKeepDirs("Polytint", "TempTest.$$$", places_, 0, 7);
     ASSERT_FALSE(folders.ok);
-    EXPECT_EQ(folders.message.rfind("FATAL ERROR: Cannot locate writeable TEMP directory for work files\r\n", 0), 0u);
+    EXPECT_EQ(
+        folders.message.rfind("FATAL ERROR: Cannot locate writeable TEMP directory for work files\r\n", 0),
+        0u);
     EXPECT_EQ(folders.message.find("You might be able"), std::string::npos);
     EXPECT_TRUE(folders.message.ends_with("\r\n\r\nPlease study the online help for more information."));
 }
@@ -149,10 +178,7 @@ TEST_F(WorkingFoldersTest, PathNormalisation) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"  /data/keep/  ", "/data/keep"},
-        {"/", "/"},
-        {"relative/dir", cwd + "/relative/dir"},
-        {"   ", ""},
+        {"  /data/keep/  ", "/data/keep"}, {"/", "/"}, {"relative/dir", cwd + "/relative/dir"}, {"   ", ""},
         {std::string(2048, 'a'), ""}, // too long for an environment value
     };
     for (const auto& c : cases) {
@@ -169,18 +195,22 @@ TEST_F(WorkingFoldersTest, DocumentsFolderFromXdgUserDirs) {
         const char* value = std::getenv(name);
         return value ? std::optional<std::string>(value) : std::nullopt;
     };
-    const auto home = saved("HOME"), config = saved("XDG_CONFIG_HOME"), documents = saved("XDG_DOCUMENTS_DIR");
+    const auto home = saved("HOME"), config = saved("XDG_CONFIG_HOME"),
+               documents = saved("XDG_DOCUMENTS_DIR");
     ::setenv("HOME", "/home/someone", 1);
     ::setenv("XDG_CONFIG_HOME", Dir("config").c_str(), 1);
     ::unsetenv("XDG_DOCUMENTS_DIR");
     fs::create_directories(Dir("config"));
     const std::string without_file = FolderPlaces::FromSystem().documents;
-    std::ofstream(Dir("config") + "/user-dirs.dirs") << "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-                                                      << "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
+    std::ofstream(Dir("config") + "/user-dirs.dirs")
+        << "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+        << "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
     const std::string with_file = FolderPlaces::FromSystem().documents;
     auto restore = [](const char* name, const std::optional<std::string>& value) {
-        if (value) ::setenv(name, value->c_str(), 1);
-        else ::unsetenv(name);
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
     };
     restore("HOME", home);
     restore("XDG_CONFIG_HOME", config);
@@ -193,7 +223,8 @@ TEST_F(WorkingFoldersTest, FileDialogRefusesUnreachableFolder) {
     EXPECT_FALSE(CheckFolderAccessible(Dir("map.MIF")).has_value());
     EXPECT_FALSE(CheckFolderAccessible("map.MIF").has_value());
     EXPECT_EQ(CheckFolderAccessible(Missing() + "/map.MIF"),
-              "Problem: folder \r\n\"" + Missing() + "\" cannot be accessed.\r\nMaybe due to Asian characters in folder name.");
+              "Problem: folder \r\n\"" + Missing() +
+                  "\" cannot be accessed.\r\nMaybe due to Asian characters in folder name.");
 }
 
 } // namespace
