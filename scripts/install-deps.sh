@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build clang libclang-rt-14-dev gfortran git
+  build-essential cmake ninja-build clang libclang-rt-14-dev gfortran git clang-format
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3 python3-numpy
   # the tarnex Python module and its tests
