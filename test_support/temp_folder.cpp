@@ -1,5 +1,6 @@
 #include "test_support/temp_folder.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -32,6 +33,14 @@ std::string TempFolder::Read(std::string_view name) const {
 
 bool TempFolder::Exists(std::string_view name) const {
     return std::filesystem::exists(path_ / name);
+}
+
+std::vector<std::string> TempFolder::Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace tarnex::test

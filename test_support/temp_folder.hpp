@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnex::test {
 
@@ -25,6 +26,8 @@ class TempFolder {
     // The bytes of `name`, empty when it cannot be read.
     std::string Read(std::string_view name) const;
     bool Exists(std::string_view name) const;
+    // Every name in the folder, sorted, so a test sees any file left behind.
+    std::vector<std::string> Names() const;
 
   private:
     std::filesystem::path path_;

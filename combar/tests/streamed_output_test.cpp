@@ -4,6 +4,7 @@
 #include "harlib/har_bookkeeping.hpp"
 #include "harlib/streamed_output.hpp"
 #include "test_support/child_process.hpp"
+#include "test_support/temp_folder.hpp"
 
 #include <csignal>
 #include <cstdlib>
@@ -16,29 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Folder {
+// Each test's own folder, removed at the end.
+class Folder : public tarnex::test::TempFolder {
   public:
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "streamed.XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        root_ = pattern;
-    }
-    ~Folder() {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    std::string operator/(std::string_view name) const { return (root_ / name).string(); }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(root_))
-            names.push_back(entry.path().filename().string());
-        return names;
-    }
-
-  private:
-    fs::path root_;
+    Folder() : TempFolder("streamed") {}
 };
 
 har::HeaderPtr Strings(const std::string& name) {
@@ -57,23 +39,23 @@ TEST(StreamedHarOutput, NewFileThatAppearsMeanwhileIsLeftAlone) {
         output.Open(folder / "NEW.HAR", "Combar", "now", true, {}, tarnex::ReplaceMode::KeepExisting));
     har::HeaderPtr header = Strings("ABCD");
     ASSERT_TRUE(output.Add(header));
-    std::ofstream(folder / "NEW.HAR") << "another process's file";
-    EXPECT_EQ(output.Finish().message(), "Output file: " + (folder / "NEW.HAR") + " already exists");
-    std::ifstream in(folder / "NEW.HAR");
+    std::ofstream(folder.file("NEW.HAR")) << "another process's file";
+    EXPECT_EQ(output.Finish().message(), "Output file: " + folder.file("NEW.HAR") + " already exists");
+    std::ifstream in(folder.file("NEW.HAR"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "another process's file");
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"NEW.HAR"});
 }
 
 TEST(StreamedHarOutput, ExistingOrUnusableTargetsAreRefusedAtOpen) {
     Folder folder;
-    std::ofstream(folder / "NEW.HAR") << "x";
+    std::ofstream(folder.file("NEW.HAR")) << "x";
     har::StreamedHarOutput output;
     EXPECT_EQ(output.Open(folder / "NEW.HAR", "Combar", "now", true, {}, tarnex::ReplaceMode::KeepExisting)
                   .message(),
-              "Output file: " + (folder / "NEW.HAR") + " already exists");
+              "Output file: " + folder.file("NEW.HAR") + " already exists");
     EXPECT_EQ(output.Open(folder / "no/NEW.HAR", "Combar", "now", true, {}, tarnex::ReplaceMode::KeepExisting)
                   .message(),
-              "Can't create file: " + (folder / "no/NEW.HAR") +
+              "Can't create file: " + folder.file("no/NEW.HAR") +
                   " (No such file or directory) [CreateLaheyFile] [WriteHarFile]");
 }
 

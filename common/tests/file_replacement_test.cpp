@@ -1,6 +1,7 @@
 #include "common/file_replacement.hpp"
 #include "test_support/child_process.hpp"
 #include "test_support/scoped_state.hpp"
+#include "test_support/temp_folder.hpp"
 
 #include <csignal>
 #include <cstdlib>
@@ -19,39 +20,10 @@ using tarnex::ReplaceError;
 using tarnex::ReplaceMode;
 using Step = ReplaceError::Step;
 
-class Folder {
+// Each test's own folder, removed at the end.
+class Folder : public tarnex::test::TempFolder {
   public:
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "replace.XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        root_ = pattern;
-    }
-    ~Folder() {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-
-    fs::path operator/(std::string_view name) const { return root_ / name; }
-    void Write(std::string_view name, std::string_view text) const {
-        std::ofstream(root_ / name, std::ios::binary) << text;
-    }
-    std::string Read(std::string_view name) const {
-        std::ifstream in(root_ / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    // Every name in the folder, so a test sees any file left behind.
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(root_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-  private:
-    fs::path root_;
+    Folder() : TempFolder("replace") {}
 };
 
 TEST(FileReplacement, ReplacesTheFileAndLeavesNothingElse) {

@@ -1,5 +1,6 @@
 #include "common/tarnex_settings.hpp"
 #include "test_support/scoped_state.hpp"
+#include "test_support/temp_folder.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,27 +13,10 @@ namespace {
 namespace fs = std::filesystem;
 using tarnex::FindTarnexBool;
 
-class Folder {
+// Each test's own folder, removed at the end.
+class Folder : public tarnex::test::TempFolder {
   public:
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "settings.XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        root_ = pattern;
-    }
-    ~Folder() {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    fs::path Write(std::string_view name, std::string_view text) const {
-        std::ofstream(root_ / name, std::ios::binary) << text;
-        return root_ / name;
-    }
-    fs::path operator/(std::string_view name) const { return root_ / name; }
-
-  private:
-    fs::path root_;
+    Folder() : TempFolder("settings") {}
 };
 
 struct ParseCase {
