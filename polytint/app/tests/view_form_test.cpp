@@ -6,6 +6,7 @@
 #include "map_widgets.hpp"
 #include "number_format.hpp"
 #include "startup.hpp"
+#include "test_support/scoped_state.hpp"
 #include "window_test_support.hpp"
 
 #include <QAbstractItemView>
@@ -821,18 +822,13 @@ void ViewFormTest::windowOnlyWithDisplay() {
     QFETCH(QString, display);
     QFETCH(QString, platform);
     QFETCH(bool, window);
-    const QByteArray saved_display = qgetenv("DISPLAY"), saved_wayland = qgetenv("WAYLAND_DISPLAY"),
-                     saved_platform = qgetenv("QT_QPA_PLATFORM");
-    qunsetenv("WAYLAND_DISPLAY");
-    qputenv("DISPLAY", display.toUtf8());
-    qputenv("QT_QPA_PLATFORM", platform.toUtf8());
+    const tarnex::test::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+    const tarnex::test::ScopedEnv x_display("DISPLAY", display.toStdString());
+    const tarnex::test::ScopedEnv qpa_platform("QT_QPA_PLATFORM", platform.toStdString());
     std::vector<std::string> list;
     for (const QString& arg : args)
         list.push_back(arg.toStdString());
     const bool result = WindowSystemAvailable(list);
-    qputenv("DISPLAY", saved_display);
-    qputenv("WAYLAND_DISPLAY", saved_wayland);
-    qputenv("QT_QPA_PLATFORM", saved_platform);
     QCOMPARE(result, window);
 }
 

@@ -1,3 +1,4 @@
+#include "test_support/scoped_state.hpp"
 #include "working_folders.hpp"
 
 #include <cstdlib>
@@ -190,31 +191,16 @@ TEST_F(WorkingFoldersTest, PathNormalisation) {
 }
 
 TEST_F(WorkingFoldersTest, DocumentsFolderFromXdgUserDirs) {
-    // The real environment is borrowed for this test and given back.
-    const auto saved = [](const char* name) -> std::optional<std::string> {
-        const char* value = std::getenv(name);
-        return value ? std::optional<std::string>(value) : std::nullopt;
-    };
-    const auto home = saved("HOME"), config = saved("XDG_CONFIG_HOME"),
-               documents = saved("XDG_DOCUMENTS_DIR");
-    ::setenv("HOME", "/home/someone", 1);
-    ::setenv("XDG_CONFIG_HOME", Dir("config").c_str(), 1);
-    ::unsetenv("XDG_DOCUMENTS_DIR");
+    // The real environment is borrowed for this test and given back, also when an assertion fails.
+    const tarnex::test::ScopedEnv home("HOME", "/home/someone");
+    const tarnex::test::ScopedEnv config("XDG_CONFIG_HOME", Dir("config"));
+    const tarnex::test::ScopedEnv documents("XDG_DOCUMENTS_DIR", std::nullopt);
     fs::create_directories(Dir("config"));
     const std::string without_file = FolderPlaces::FromSystem().documents;
     std::ofstream(Dir("config") + "/user-dirs.dirs")
         << "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
         << "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
     const std::string with_file = FolderPlaces::FromSystem().documents;
-    auto restore = [](const char* name, const std::optional<std::string>& value) {
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    };
-    restore("HOME", home);
-    restore("XDG_CONFIG_HOME", config);
-    restore("XDG_DOCUMENTS_DIR", documents);
     EXPECT_EQ(without_file, "/home/someone/Documents");
     EXPECT_EQ(with_file, "/home/someone/Papers");
 }
