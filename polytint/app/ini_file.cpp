@@ -1,5 +1,7 @@
 #include "ini_file.hpp"
 
+#include "common/file_replacement.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -106,13 +108,15 @@ void IniFile::SetValue(std::string_view section, std::string_view key, std::stri
 }
 
 std::string IniFile::Save(const std::string& file_name) const {
-    std::ofstream out(file_name, std::ios::binary | std::ios::trunc);
-    if (!out) return "Cannot create file " + file_name + ": " + std::strerror(errno);
+    std::string text;
     for (const auto& line : lines_)
-        out << line << "\r\n";
-    out.close();
-    if (!out) return "Cannot write file " + file_name;
-    return {};
+        text.append(line).append("\r\n");
+    // Replaced as every file is, so a full disk or a second window never leaves half a list.
+    const tarnex::ReplaceError error = tarnex::ReplaceFileContents(file_name, text);
+    if (!error.failed()) return {};
+    if (error.step == tarnex::ReplaceError::Step::Write)
+        return "Cannot write file " + file_name + ": " + error.Reason();
+    return "Cannot create file " + file_name + ": " + error.Reason();
 }
 
 } // namespace polytint
