@@ -11,8 +11,6 @@
 namespace har {
 namespace {
 
-const char* const kWriteError = "cannot write to disk (probably no space)";
-
 // The process-wide record buffer. It grows on demand, so a program that only meets small records
 // never holds the full MaxHarBuf + 1 bytes.
 struct RecordBuffer {
