@@ -21,10 +21,10 @@ template <bool kEightBytes> double LoadValue(const std::byte* p) {
         return static_cast<double>(har::LoadF32LE(p));
 }
 
-har::RealSizes SourceSizes(const TargetIndex& index) {
+har::RealSizes SourceSizes(const Sizes7& source) {
     har::RealSizes sizes{};
     for (std::size_t k = 0; k < 7; ++k)
-        sizes[k] = index.source()[k];
+        sizes[k] = source[k];
     return sizes;
 }
 
@@ -154,12 +154,11 @@ har::Status ReadInMappedHeader(har::RecordFile& file, bool IsFujitsu, const har:
     auto plan = PlanRemap(*header, dims, maps, sets, RemapMode::kReading);
     if (!plan) return std::move(plan).status().tag(kTag);
 
-    const TargetIndex index(plan->source, plan->positions, plan->target);
     const bool single =
-        UseSinglePrecision(options.single_precision, index.TargetCells(), options.physical_memory_kb);
-    har::RealRecords records(file, IsFujitsu, SourceSizes(index), HasEightByteValues(*header) ? 8 : 4);
-    // Values announced beyond the end of the file are refused before the target is made, as the
-    // whole-array reader refuses them before allocating.
+        UseSinglePrecision(options.single_precision, CellCount(plan->target), options.physical_memory_kb);
+    har::RealRecords records(file, IsFujitsu, SourceSizes(plan->source), HasEightByteValues(*header) ? 8 : 4);
+    // Values announced beyond the end of the file are refused before the index and the target are
+    // made, as the whole-array reader refuses them before allocating.
     if (IsFull(*header))
         if (auto st = records.StartFull(); !st)
             return std::move(st).tag(ReaderTag(*header, single)).tag(kTag);
@@ -174,6 +173,9 @@ har::Status ReadInMappedHeader(har::RecordFile& file, bool IsFujitsu, const har:
         if (auto st = har::DupePStrVec(header->SetElements[slot], made->SetElements[slot], count); !st)
             return std::move(st).status().tag(kTag);
     }
+    // Made once the target exists, so that the target's own memory check comes first: the index holds
+    // one entry per source position and an unmapped dimension is as long in the target as in the source.
+    const TargetIndex index(plan->source, plan->positions, plan->target);
     if (auto st = ReadRemappedValues(records, *header, index, single, made->HeadMat.values()); !st)
         return std::move(st).tag(kTag);
     if (auto st = FinishTargetHeader(*made, *plan, sets, options.keep_names, true); !st)

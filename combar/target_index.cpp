@@ -1,11 +1,17 @@
 #include "target_index.hpp"
 
+#include <limits>
+
 namespace combar {
 
 std::int64_t CellCount(const Sizes7& sizes) {
     std::int64_t cells = 1;
-    for (const auto size : sizes) {
+    for (const auto size : sizes)
         if (size <= 0) return 0;
+    // Seven 32-bit sizes can overflow 64 bits; such a count saturates (no memory holds it anyway).
+    for (const auto size : sizes) {
+        if (cells > std::numeric_limits<std::int64_t>::max() / size)
+            return std::numeric_limits<std::int64_t>::max();
         cells *= size;
     }
     return cells;
