@@ -51,13 +51,14 @@ std::string CheckedName(const std::string& name) {
     return har::NormHeaderName(checked);
 }
 
-struct SetSpec {
+struct GivenSet {
     std::string name;
     std::optional<std::vector<std::string>> elements;
 };
 
-std::vector<std::optional<SetSpec>> ParseSets(const py::object& sets, const std::vector<py::ssize_t>& shape) {
-    std::vector<std::optional<SetSpec>> parsed(shape.size());
+std::vector<std::optional<GivenSet>> ParseSets(const py::object& sets,
+                                               const std::vector<py::ssize_t>& shape) {
+    std::vector<std::optional<GivenSet>> parsed(shape.size());
     if (sets.is_none()) return parsed;
     if (!py::isinstance<py::sequence>(sets) || py::isinstance<py::str>(sets))
         throw py::type_error("sets must be a list with one entry per dimension");
@@ -72,9 +73,9 @@ std::vector<std::optional<SetSpec>> ParseSets(const py::object& sets, const std:
         if (!py::isinstance<py::sequence>(entry) || py::isinstance<py::str>(entry) || py::len(entry) != 2)
             throw py::type_error(where + " must be None or (set name, element names or None)");
         const auto pair = py::reinterpret_borrow<py::sequence>(entry);
-        SetSpec spec;
-        spec.name = Latin1Bytes(pair[0], where + " set name");
-        ThrowIfFailed(har::CheckName(spec.name, 12, "Set name"));
+        GivenSet given;
+        given.name = Latin1Bytes(pair[0], where + " set name");
+        ThrowIfFailed(har::CheckName(given.name, 12, "Set name"));
         const py::object elements = pair[1];
         if (!elements.is_none()) {
             if (!py::isinstance<py::sequence>(elements) || py::isinstance<py::str>(elements))
@@ -83,23 +84,23 @@ std::vector<std::optional<SetSpec>> ParseSets(const py::object& sets, const std:
             if (py::ssize_t(names.size()) != shape[k])
                 throw py::value_error(where + " names " + std::to_string(names.size()) +
                                       " elements for a dimension of size " + std::to_string(shape[k]));
-            spec.elements.emplace();
+            given.elements.emplace();
             for (std::size_t i = 0; i < names.size(); ++i) {
                 std::string element = Latin1Bytes(names[i], where + " element name");
                 if (element.empty() || element.size() > MaxElementLength ||
                     WithoutTrailingBlanks(element) != element)
                     throw py::value_error(where + " element name \"" + element +
                                           "\" must be 1 to 12 characters without trailing blanks");
-                spec.elements->push_back(std::move(element));
+                given.elements->push_back(std::move(element));
             }
         }
         // A set is written once per header, so every dimension naming it must list the same elements.
         for (std::size_t m = 0; m < k; ++m)
-            if (parsed[m] && parsed[m]->name == spec.name && parsed[m]->elements && spec.elements &&
-                *parsed[m]->elements != *spec.elements)
-                throw py::value_error(where + " lists other elements for set " + spec.name +
+            if (parsed[m] && parsed[m]->name == given.name && parsed[m]->elements && given.elements &&
+                *parsed[m]->elements != *given.elements)
+                throw py::value_error(where + " lists other elements for set " + given.name +
                                       " than an earlier dimension");
-        parsed[k] = std::move(spec);
+        parsed[k] = std::move(given);
     }
     return parsed;
 }
@@ -130,7 +131,7 @@ har::HeaderPtr MakeRealHeader(const std::string& name, const py::array& values, 
     const std::vector<py::ssize_t> shape = ShapeOfArray(values);
     if (shape.size() > 7) throw py::value_error("a real array has at most 7 dimensions");
     if (!coefficient.empty()) ThrowIfFailed(har::CheckName(coefficient, 12, "Coefficient name"));
-    const auto spec = ParseSets(sets, shape);
+    const auto given_sets = ParseSets(sets, shape);
 
     auto header = std::make_unique<har::HeaderRec>();
     header->Name = name;
@@ -158,7 +159,7 @@ har::HeaderPtr MakeRealHeader(const std::string& name, const py::array& values, 
     re.RDelst[0] = '\0';
     bool all_named = true;
     for (std::size_t k = 1; k <= shape.size(); ++k) {
-        const auto& set = spec[k - 1];
+        const auto& set = given_sets[k - 1];
         if (!set) {
             all_named = false;
             continue;
