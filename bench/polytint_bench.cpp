@@ -19,9 +19,7 @@ const polytint::bench::GeneratedMap& Map() {
 
 polytint::tmap ReadMap() {
     polytint::tmap map;
-    std::string message;
-    if (!polytint::ReadMidText(Map().mid, "b.MID", map, message) ||
-        !polytint::ReadMifText(Map().mif, "b.MIF", map, message))
+    if (!polytint::ReadMidText(Map().mid, "b.MID", map) || !polytint::ReadMifText(Map().mif, "b.MIF", map))
         std::abort();
     return map;
 }
@@ -51,8 +49,7 @@ BENCHMARK(BM_PrepareMap)->Unit(benchmark::kMillisecond);
 void BM_DrawMap(benchmark::State& state) {
     polytint::tmap map = ReadMap();
     polytint::PrepareMap(map);
-    std::string message;
-    if (!polytint::ReadScoresText(Map().scores, "b.txt", map, message)) std::abort();
+    if (!polytint::ReadScoresText(Map().scores, "b.txt", map)) std::abort();
     map.HasScores = true;
     polytint::OrderRegionsByScore(map);
     polytint::EmfOptions options;
@@ -71,9 +68,9 @@ void BM_WriteEmf(benchmark::State& state) {
     polytint::ApproximateTextMeasurer measurer;
     const polytint::Picture picture = polytint::MakeMapMetafile(map, options.live, render, measurer);
     const std::string file = (std::filesystem::temp_directory_path() / "polytint_bench.EMF").string();
-    std::string message;
     for (auto _ : state)
-        if (!polytint::WriteEmfFile(picture, file, message)) state.SkipWithError(message.c_str());
+        if (const polytint::Status written = polytint::WriteEmfFile(picture, file); !written)
+            state.SkipWithError(written.message().c_str());
     std::filesystem::remove(file);
 }
 BENCHMARK(BM_WriteEmf)->Unit(benchmark::kMillisecond);

@@ -39,6 +39,10 @@ void Check(bool ok, const std::string& what) {
     }
 }
 
+void Check(const polytint::Status& status) {
+    Check(bool(status), status.message());
+}
+
 // ogr2ogr through its library form; `arguments` as on the command line.
 GDALDatasetH Translate(const std::string& target, const std::string& source,
                        std::vector<std::string> arguments) {
@@ -124,8 +128,8 @@ void BM_LoadGdalMap(benchmark::State& state, const char* file) {
     const std::string source = TheFiles().Path(file);
     for (auto _ : state) {
         polytint::tmap map;
-        std::string message, notice;
-        Check(polytint::LoadGdalMapFile(source, {}, map, message, notice), message);
+        std::string notice;
+        Check(polytint::LoadGdalMapFile(source, {}, map, notice));
         benchmark::DoNotOptimize(map.regions.data());
     }
 }
@@ -136,8 +140,7 @@ void BM_LoadMif(benchmark::State& state) {
     const std::string source = TheFiles().Path("gen.MIF");
     for (auto _ : state) {
         polytint::tmap map;
-        std::string message;
-        Check(polytint::LoadMapFiles(source, map, message), message);
+        Check(polytint::LoadMapFiles(source, map));
         benchmark::DoNotOptimize(map.regions.data());
     }
 }
@@ -147,8 +150,7 @@ BENCHMARK(BM_LoadMif)->Unit(benchmark::kMillisecond);
 polytint::MapDocument& Document() {
     static polytint::MapDocument document = [] {
         polytint::MapDocument loaded;
-        std::string message;
-        Check(polytint::LoadMapIntoDocument(loaded, TheFiles().Path("gen.MIF"), nullptr, message), message);
+        Check(polytint::LoadMapIntoDocument(loaded, TheFiles().Path("gen.MIF"), nullptr));
         return loaded;
     }();
     return document;
@@ -164,8 +166,7 @@ void Draw(benchmark::State& state) {
 void BM_ShadeFromText(benchmark::State& state) {
     const std::string file = TheFiles().Path("gen.txt");
     for (auto _ : state) {
-        std::string message;
-        Check(polytint::LoadScoresIntoDocument(Document(), file, message), message);
+        Check(polytint::LoadScoresIntoDocument(Document(), file));
         Draw(state);
     }
 }
@@ -174,12 +175,11 @@ BENCHMARK(BM_ShadeFromText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_ShadeFromHar(benchmark::State& state) {
     const std::string file = TheFiles().Path("gen.har");
     for (auto _ : state) {
-        polytint::KeyedScores scores;
-        std::vector<std::string> notes;
-        std::string message;
-        Check(polytint::ReadHarScores(file, "SCOR", scores, message) &&
-                  polytint::LoadScoresByNameIntoDocument(Document(), scores, notes, message) && notes.empty(),
-              message);
+        const polytint::Result<polytint::KeyedScores> scores = polytint::ReadHarScores(file, "SCOR");
+        Check(scores.status());
+        const auto notes = polytint::LoadScoresByNameIntoDocument(Document(), *scores);
+        Check(notes.status());
+        Check(notes->empty(), "unmatched keys");
         Draw(state);
     }
 }
@@ -189,10 +189,9 @@ BENCHMARK(BM_ShadeFromHar)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_ReadHarScores(benchmark::State& state) {
     const std::string file = TheFiles().Path("gen.har");
     for (auto _ : state) {
-        polytint::KeyedScores scores;
-        std::string message;
-        Check(polytint::ReadHarScores(file, "SCOR", scores, message), message);
-        benchmark::DoNotOptimize(scores.values.data());
+        const polytint::Result<polytint::KeyedScores> scores = polytint::ReadHarScores(file, "SCOR");
+        Check(scores.status());
+        benchmark::DoNotOptimize(scores->values.data());
     }
 }
 BENCHMARK(BM_ReadHarScores)->Unit(benchmark::kMillisecond);

@@ -29,9 +29,7 @@ constexpr std::string_view kMif = "Version 300\r\nData\r\n"
 const polytint::tmap& FixedMap() {
     static const polytint::tmap map = [] {
         polytint::tmap m;
-        std::string message;
-        if (!polytint::ReadMidText(kMid, "f.MID", m, message) ||
-            !polytint::ReadMifText(kMif, "f.MIF", m, message))
+        if (!polytint::ReadMidText(kMid, "f.MID", m) || !polytint::ReadMifText(kMif, "f.MIF", m))
             std::abort();
         polytint::PrepareMap(m);
         return m;
@@ -70,13 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     polytint::tmap map = FixedMap();
     polytint::EmfOptions options;
     polytint::ReadOptText(opt, options, nullptr);
-    try {
-        polytint::ReadCentreText(ctr, "f.CTR", map);
-    } catch (const polytint::FatalErrorException&) {
-        return 0; // the program ends with its message here
-    }
-    std::string message;
-    map.HasScores = polytint::ReadScoresText(scores, "f.txt", map, message) || size % 2 == 1;
+    if (!polytint::ReadCentreText(ctr, "f.CTR", map)) return 0; // the program ends with its message here
+    map.HasScores = bool(polytint::ReadScoresText(scores, "f.txt", map)) || size % 2 == 1;
     if (map.HasScores) polytint::OrderRegionsByScore(map);
 
     polytint::RenderState state;
@@ -85,6 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const polytint::tmappoint at =
         polytint::DeviceToMap(state.ImgW / 3.0, state.ImgH / 3.0, map, options.live, state);
     (void)at;
-    (void)polytint::WriteEmfFile(picture, ScratchPicture(), message);
+    (void)polytint::WriteEmfFile(picture, ScratchPicture());
     return 0;
 }

@@ -20,10 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // An odd length exercises the comma separator too.
     polytint::SetProcessDecimalSeparator(size % 2 == 1 ? ',' : '.');
     polytint::tmap map;
-    std::string message;
-    if (!polytint::ReadMidText(mid, "f.MID", map, message) ||
-        !polytint::ReadMifText(mif, "f.MIF", map, message))
-        return 0;
+    if (!polytint::ReadMidText(mid, "f.MID", map) || !polytint::ReadMifText(mif, "f.MIF", map)) return 0;
     polytint::PrepareMap(map);
     std::int32_t polygon = 0;
     (void)polytint::FindRegionAt(map.MapMinX + map.ExtentX / 3, map.MapMinY + map.ExtentY / 3, map, polygon);

@@ -2,6 +2,7 @@
 // The general error report: the text shown for an error that no command handled itself.
 #include <QString>
 #include <exception>
+#include <string>
 
 class QObject;
 
@@ -11,8 +12,13 @@ namespace polytint {
 // going on and ending the program. Without an object the object part is "Unknown"; without an error
 // the error part is "Error message not specified".
 QString UnexpectedErrorText(const QObject* source, const std::exception* error);
+// The same for an error known by its kind's name and its message.
+QString UnexpectedErrorText(const QObject* source, const QString& kind, const std::string& message);
 
-// The readable type name of an error ("std::runtime_error", "polytint::WriteError").
-QString ErrorKind(const std::exception& error);
+// The kind a file that could not be written is reported as.
+inline const QString kWriteErrorName = QStringLiteral("polytint::WriteError");
+
+// The readable type name of an exception ("std::runtime_error", "std::bad_alloc").
+QString ExceptionTypeName(const std::exception& error);
 
 } // namespace polytint

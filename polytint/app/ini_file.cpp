@@ -107,16 +107,16 @@ void IniFile::SetValue(std::string_view section, std::string_view key, std::stri
     lines_.push_back(new_line);
 }
 
-std::string IniFile::Save(const std::string& file_name) const {
+Status IniFile::Save(const std::string& file_name) const {
     std::string text;
     for (const auto& line : lines_)
         text.append(line).append("\r\n");
     // Replaced as every file is, so a full disk or a second window never leaves half a list.
     const tarnex::ReplaceError error = tarnex::ReplaceFileContents(file_name, text);
-    if (!error.failed()) return {};
-    if (error.step == tarnex::ReplaceError::Step::Write)
-        return "Cannot write file " + file_name + ": " + error.Reason();
-    return "Cannot create file " + file_name + ": " + error.Reason();
+    if (!error.failed()) return Status::Ok();
+    const char* what =
+        error.step == tarnex::ReplaceError::Step::Write ? "Cannot write file " : "Cannot create file ";
+    return Status::WriteError(what + file_name + ": " + error.Reason());
 }
 
 } // namespace polytint

@@ -1,4 +1,6 @@
 #pragma once
+#include "status.hpp"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +21,9 @@ class IniFile {
     // Sets a key, adding the section and key when missing.
     void SetValue(std::string_view section, std::string_view key, std::string_view value);
 
-    // Writes the file; returns an empty string on success, else the reason.
-    [[nodiscard]] std::string Save(const std::string& file_name) const;
+    // Writes the file. A failure is a write error "Cannot create file NAME: REASON" or
+    // "Cannot write file NAME: REASON".
+    Status Save(const std::string& file_name) const;
 
     [[nodiscard]] const std::vector<std::string>& Lines() const { return lines_; }
 

@@ -11,14 +11,8 @@
 
 namespace polytint {
 
-std::optional<std::string> MapSession::LoadMap(const std::string& map_file_name) {
-    std::string message;
-    if (!LoadMapIntoDocument(*this, map_file_name, nullptr, message)) {
-        // Files beside the map that could not be written are not a problem of the map itself.
-        if (message.rfind("Cannot write file ", 0) == 0) throw WriteError(message);
-        return message;
-    }
-    return std::nullopt;
+Status MapSession::LoadMap(const std::string& map_file_name) {
+    return LoadMapIntoDocument(*this, map_file_name, nullptr);
 }
 
 void MapSession::Redraw() {
@@ -27,10 +21,8 @@ void MapSession::Redraw() {
     ++render_count_;
 }
 
-std::vector<std::string> MapSession::LoadScores(const std::string& file_name) {
-    std::string message;
-    if (!LoadScoresIntoDocument(*this, file_name, message)) return {message};
-    return {};
+Status MapSession::LoadScores(const std::string& file_name) {
+    return LoadScoresIntoDocument(*this, file_name);
 }
 
 std::vector<std::string> MapSession::PasteScores(const std::string& clipboard_text) {
@@ -57,11 +49,10 @@ std::vector<double> MapSession::ScoresToKeep() const {
     return kept;
 }
 
-std::string MapSession::WriteMapAs(const std::string& chosen_name) {
+Result<std::string> MapSession::WriteMapAs(const std::string& chosen_name) {
     const std::string name = ChangeFileExt(chosen_name, ".MIF");
-    std::string message;
-    if (!SaveMapFiles(name, AMap, message)) throw WriteError(message);
-    if (!WriteOptFile(name, options, message)) throw WriteError(message);
+    if (Status saved = SaveMapFiles(name, AMap); !saved) return saved;
+    if (Status saved = WriteOptFile(name, options); !saved) return saved;
     return name;
 }
 
@@ -74,15 +65,13 @@ void MapSession::RestoreScores(const std::vector<double>& kept) {
     OrderRegionsByScore(AMap);
 }
 
-std::string MapSession::SaveCentres() {
-    std::string message;
-    if (!WriteCentres(MapFileName, AMap, message)) throw WriteError(message);
+Result<std::string> MapSession::SaveCentres() {
+    if (Status saved = WriteCentres(MapFileName, AMap); !saved) return saved;
     return CentreFileName(MapFileName);
 }
 
-void MapSession::WriteOptions() {
-    std::string message;
-    if (!WriteOptFile(MapFileName, options, message)) throw WriteError(message);
+Status MapSession::WriteOptions() {
+    return WriteOptFile(MapFileName, options);
 }
 
 void MapSession::DeletePolygon(int region, int polygon) {

@@ -1,6 +1,7 @@
 #include "picture_output.hpp"
 
 #include "emf_writer.hpp"
+#include "picture_formats.hpp"
 #include "picture_painter.hpp"
 
 #include <QFile>
@@ -13,7 +14,7 @@ namespace {
 
 // The file writers write files; the clipboard needs the same bytes, so they go through a private
 // scratch folder that is removed again.
-QByteArray BytesOfWrittenFile(const std::function<bool(const std::string&)>& write) {
+QByteArray BytesOfWrittenFile(const std::function<Status(const std::string&)>& write) {
     QTemporaryDir scratch;
     if (!scratch.isValid()) return {};
     const QString name = scratch.filePath("clipboard.tmp");
@@ -39,17 +40,11 @@ void PaintPicture(QPainter& painter, const Picture& picture, const QRect& target
 }
 
 QByteArray EmfFileBytes(const Picture& picture) {
-    return BytesOfWrittenFile([&](const std::string& name) {
-        std::string message;
-        return WriteEmfFile(picture, name, message);
-    });
+    return BytesOfWrittenFile([&](const std::string& name) { return WriteEmfFile(picture, name); });
 }
 
 QByteArray BmpFileBytes(const QImage& image) {
-    return BytesOfWrittenFile([&](const std::string& name) {
-        std::string message;
-        return SaveBmpFile(image, name, message);
-    });
+    return BytesOfWrittenFile([&](const std::string& name) { return SaveBmpFile(image, name); });
 }
 
 } // namespace polytint

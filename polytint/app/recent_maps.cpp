@@ -60,8 +60,8 @@ void RecentMaps::Add(const std::string& file_name) {
     entries_[0] = file_name;
 }
 
-std::string RecentMaps::Finish() const {
-    if (ini_name_.empty()) return {};
+Status RecentMaps::Finish() const {
+    if (ini_name_.empty()) return Status::Ok();
     IniFile ini;
     ini.Load(ini_name_);
     int written = 0;

@@ -1,4 +1,6 @@
 #pragma once
+#include "status.hpp"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,8 +30,8 @@ class RecentMaps {
     void Add(const std::string& file_name);
 
     // Writes the entries naming existing files as MRU1.. in order; keys after the last one written
-    // stay as they were. Returns an empty string on success, else the reason.
-    [[nodiscard]] std::string Finish() const;
+    // stay as they were. A failure is IniFile::Save's write error.
+    Status Finish() const;
 
     [[nodiscard]] const std::vector<std::string>& Entries() const { return entries_; }
     [[nodiscard]] int MaxMRU() const { return static_cast<int>(entries_.size()); }

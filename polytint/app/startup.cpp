@@ -53,10 +53,10 @@ int RunWindow(int& argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.push_back(QString::fromLocal8Bit(argv[i]).toStdString());
-    CommandLine line;
-    std::string problem;
-    if (!ParseCommandLine(args, line, problem))
-        interaction.ShowError(nullptr, QString::fromStdString(problem));
+    // A command line that cannot be used is shown, and the window opens without files.
+    Result<CommandLine> parsed = ParseCommandLine(args);
+    if (!parsed) interaction.ShowError(nullptr, QString::fromStdString(parsed.message()));
+    const CommandLine line = parsed ? std::move(*parsed) : CommandLine{};
     auto absolute = [](const std::string* name) {
         return name ? QString::fromStdString(AbsoluteFileName(*name)) : QString();
     };

@@ -6,6 +6,7 @@
 #include "file_names.hpp"
 #include "map_widgets.hpp"
 #include "number_format.hpp"
+#include "picture_formats.hpp"
 #include "picture_output.hpp"
 #include "picture_painter.hpp"
 #include "text_encoding.hpp"
@@ -26,6 +27,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <fstream>
+#include <utility>
 
 namespace polytint {
 namespace {
@@ -156,15 +158,34 @@ QString ViewForm::CurrentFolder() const {
 }
 
 void ViewForm::Guarded(const QObject* source, const std::function<void()>& handler) {
+    // Handlers may run others (a command that opens a dialog, events while it is shown).
+    const QObject* outer = std::exchange(event_source_, source);
     QString text;
     try {
         handler();
+        event_source_ = outer;
         return;
     } catch (const std::exception& e) {
         text = UnexpectedErrorText(source, &e);
     } catch (...) {
         text = UnexpectedErrorText(source, nullptr);
     }
+    event_source_ = outer;
+    ReportUnexpectedError(text);
+}
+
+bool ViewForm::ShowFailure(const Status& failure) {
+    if (!failure) {
+        if (failure.kind() == ErrorKind::Write) {
+            ReportUnexpectedError(UnexpectedErrorText(event_source_, kWriteErrorName, failure.message()));
+            return false;
+        }
+        ask_.ShowError(this, QString::fromStdString(failure.message()));
+    }
+    return true;
+}
+
+void ViewForm::ReportUnexpectedError(const QString& text) {
     if (!ask_.ReportUnexpectedError(text)) setup_.terminate(1);
 }
 
@@ -184,15 +205,15 @@ bool ViewForm::event(QEvent* event) {
 void ViewForm::FormActivate() {
     if (activated_) return;
     activated_ = true;
-    if (!MapFileName.isEmpty()) LoadMap(MapFileName);
     // Without a map there is nothing to shade or to save; the window stays open with the error shown.
+    if (!MapFileName.isEmpty() && !LoadMap(MapFileName)) return;
     if (!doc_.MapLoaded) return;
     if (!ScoreFileName.isEmpty())
         Loadscores2(QString::fromStdString(ChangeFileExt(ScoreFileName.toStdString(), ".txt")));
     LoadScoresByName(CommandLineScores, EMFFileName.isEmpty());
     if (!EMFFileName.isEmpty()) {
         const QString name = QString::fromStdString(ChangeFileExt(EMFFileName.toStdString(), ".EMF"));
-        SaveEmfTo(name);
+        if (!ShowFailure(SaveEmfTo(name))) return;
         if (DebuggerAttached() &&
             ask_.AskYesNo(this, "EMf autosaving -- do you really want to close?") == Answer::No)
             return;
@@ -200,18 +221,9 @@ void ViewForm::FormActivate() {
     }
 }
 
-void ViewForm::LoadMap(const QString& map_file_name) {
-    std::optional<std::string> problem;
-    try {
-        problem = doc_.LoadMap(map_file_name.toStdString());
-    } catch (const FatalErrorException& e) {
-        // An unreadable centre file: say so and keep the map already shown.
-        problem = e.what();
-    }
-    if (problem) {
-        ask_.ShowError(this, QString::fromStdString(*problem));
-        return;
-    }
+bool ViewForm::LoadMap(const QString& map_file_name) {
+    // On failure the map already shown stays.
+    if (const Status loaded = doc_.LoadMap(map_file_name.toStdString()); !loaded) return ShowFailure(loaded);
     if (!doc_.LoadNotice.empty()) ask_.ShowInformation(this, QString::fromStdString(doc_.LoadNotice));
     MapFileName = QString::fromStdString(doc_.MapFileName);
     setWindowTitle(" Map file: " + MapFileName);
@@ -224,13 +236,14 @@ void ViewForm::LoadMap(const QString& map_file_name) {
     DidClick = false;
     ClickedReg = 0;
     ClickedPol = 0;
+    return true;
 }
 
 void ViewForm::OpenMap(const QString& file_name) {
     const QFileInfo info(file_name);
     if (!info.exists()) return;
     QDir::setCurrent(info.absolutePath());
-    LoadMap(file_name);
+    if (!LoadMap(file_name)) return;
     MRUList.Add(file_name.toStdString());
     UpdateMruMenu();
 }
@@ -343,23 +356,18 @@ void ViewForm::closeEvent(QCloseEvent* event) {
     // The recent list is written once, when the window goes away.
     if (!mru_finished_) {
         mru_finished_ = true;
-        Guarded(this, [this] {
-            const std::string problem = MRUList.Finish();
-            if (!problem.empty()) throw WriteError(problem);
-        });
+        Guarded(this, [this] { ShowFailure(MRUList.Finish()); });
     }
     event->accept();
 }
 
-void ViewForm::SaveEmfTo(const QString& name) {
-    if (!doc_.MapLoaded) return;
-    std::string message;
-    if (!WriteEmfFile(doc_.MF, name.toStdString(), message)) throw WriteError(message);
+Status ViewForm::SaveEmfTo(const QString& name) {
+    if (!doc_.MapLoaded) return Status::Ok();
+    return WriteEmfFile(doc_.MF, name.toStdString());
 }
 
-void ViewForm::SaveBmpTo(const QString& name) {
-    std::string message;
-    if (!SaveBmpFile(FMapImage, name.toStdString(), message)) throw WriteError(message);
+Status ViewForm::SaveBmpTo(const QString& name) {
+    return SaveBmpFile(FMapImage, name.toStdString());
 }
 
 } // namespace polytint

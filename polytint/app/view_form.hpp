@@ -50,7 +50,9 @@ class ViewForm : public QMainWindow {
 
     // Window events and methods, public so tests can drive them as the user would.
     void FormActivate();
-    void LoadMap(const QString& map_file_name);
+    // Loads the map and shows what went wrong. False when a file could not be written: the command
+    // that asked for the map stops there.
+    bool LoadMap(const QString& map_file_name);
     void OpenMap(const QString& file_name);
     void Loadscores2(const QString& file_name);
     void ReDrawMap();
@@ -91,9 +93,14 @@ class ViewForm : public QMainWindow {
     void AboutDiagnostics1Click();
     void AboutIconClick();
 
-    // Runs a command or event handler; an error it does not handle itself goes to the general error
-    // report, whose Cancel ends the program with exit code 1.
+    // Runs a command or event handler; an exception it does not handle itself goes to the general
+    // error report, whose Cancel ends the program with exit code 1.
     void Guarded(const QObject* source, const std::function<void()>& handler);
+
+    // Shows a failure as its kind asks: a file that could not be written goes to the general error
+    // report, as an error of the object whose event is running; anything else to an error box. False
+    // for a write failure, after which the command stops.
+    bool ShowFailure(const Status& failure);
 
     // State, read by tests and the About box.
     [[nodiscard]] QString StatusText() const;
@@ -126,11 +133,13 @@ class ViewForm : public QMainWindow {
     void CreateMenus();
     void UpdateMruMenu();
     void SetStatus(const QString& text);
-    void SaveEmfTo(const QString& name);
-    void SaveBmpTo(const QString& name);
+    Status SaveEmfTo(const QString& name);
+    Status SaveBmpTo(const QString& name);
     // Asks for a file name (extension forced) and writes the picture there in that format.
     void SavePictureAs(const QString& extension, const QString& kind,
-                       const std::function<bool(const std::string&, std::string&)>& save);
+                       const std::function<Status(const std::string&)>& save);
+    // The general error report with `text`; its Cancel ends the program.
+    void ReportUnexpectedError(const QString& text);
     // Shades the map by scores by name; shows errors, and the notes on what did not match in a message
     // box, or in the status line when `notes_in_box` is false (a run from the command line that is to
     // close by itself).
@@ -150,6 +159,7 @@ class ViewForm : public QMainWindow {
     bool activated_ = false;
     bool paint_pending_ = false;
     bool mru_finished_ = false;
+    const QObject* event_source_ = nullptr; // the object whose event Guarded is running
 
     QFrame* top_panel_ = nullptr;
     QToolButton* speed_button_ = nullptr;

@@ -188,10 +188,15 @@ void ViewForm::MapSaveas1Click() {
     const auto chosen = ask_.PromptForSaveFile(this, "NewMap.MIF", true, CurrentFolder(),
                                                "MIF files (*.MIF)|*.MIF", " Save Map");
     if (!chosen) return;
-    const QString name = QString::fromStdString(doc_.WriteMapAs(chosen->toStdString()));
+    const Result<std::string> written = doc_.WriteMapAs(chosen->toStdString());
+    if (!written) {
+        ShowFailure(written.status());
+        return;
+    }
+    const QString name = QString::fromStdString(*written);
     SetStatus("Saved map file " + name);
     QDir::setCurrent(QFileInfo(name).absolutePath());
-    LoadMap(name);
+    if (!LoadMap(name)) return;
     if (!kept.empty() && doc_.MapLoaded) {
         doc_.RestoreScores(kept);
         ReDrawMap();
@@ -206,10 +211,11 @@ void ViewForm::Loadscores1Click() {
 
 void ViewForm::Loadscores2(const QString& file_name) {
     if (!doc_.MapLoaded) return;
-    const auto messages = doc_.LoadScores(file_name.toStdString());
-    for (const auto& message : messages)
-        ask_.ShowError(this, QString::fromStdString(message));
-    if (messages.empty()) ReDrawMap();
+    if (const Status loaded = doc_.LoadScores(file_name.toStdString()); !loaded) {
+        ShowFailure(loaded);
+        return;
+    }
+    ReDrawMap();
 }
 
 void ViewForm::RandScores1Click() {
@@ -254,7 +260,7 @@ void ViewForm::SaveEMF1Click() {
                                                "EMF files (*.EMF)|*.EMF", " Save EMF file");
     if (!chosen) return;
     const QString name = QString::fromStdString(ChangeFileExt(chosen->toStdString(), ".EMF"));
-    SaveEmfTo(name);
+    if (!ShowFailure(SaveEmfTo(name))) return;
     SetStatus("Saved metafile " + name);
 }
 
@@ -269,7 +275,7 @@ void ViewForm::SaveBMP1Click() {
                                                "BMP files (*.BMP)|*.BMP", " Save BMP file");
     if (!chosen) return;
     const QString name = QString::fromStdString(ChangeFileExt(chosen->toStdString(), ".BMP"));
-    SaveBmpTo(name);
+    if (!ShowFailure(SaveBmpTo(name))) return;
     SetStatus("Saved bitmap file " + name);
 }
 
@@ -293,8 +299,12 @@ void ViewForm::CentreMode1Click() {
 
 void ViewForm::SaveCTR1Click() {
     if (!doc_.MapLoaded) return;
-    const QString name = QString::fromStdString(doc_.SaveCentres());
-    SetStatus("Saved file " + name);
+    const Result<std::string> saved = doc_.SaveCentres();
+    if (!saved) {
+        ShowFailure(saved.status());
+        return;
+    }
+    SetStatus("Saved file " + QString::fromStdString(*saved));
     CentreModified = false;
 }
 
@@ -302,7 +312,7 @@ void ViewForm::Options1Click() {
     if (!doc_.MapLoaded) return;
     OptionsDialog dialog(doc_.options, ask_, this);
     if (dialog.exec() != QDialog::Accepted) return;
-    doc_.WriteOptions();
+    if (!ShowFailure(doc_.WriteOptions())) return;
     ReDrawMap();
 }
 

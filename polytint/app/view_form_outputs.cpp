@@ -11,7 +11,7 @@
 namespace polytint {
 
 void ViewForm::SavePictureAs(const QString& extension, const QString& kind,
-                             const std::function<bool(const std::string&, std::string&)>& save) {
+                             const std::function<Status(const std::string&)>& save) {
     if (!doc_.MapLoaded) return;
     const std::string dot_extension = "." + extension.toStdString();
     const QString initial =
@@ -22,29 +22,24 @@ void ViewForm::SavePictureAs(const QString& extension, const QString& kind,
                                upper + " files (*." + upper + ")|*." + upper, " Save " + upper + " file");
     if (!chosen) return;
     const std::string name = ChangeFileExt(chosen->toStdString(), dot_extension);
-    std::string message;
-    if (!save(name, message)) throw WriteError(message);
+    if (!ShowFailure(save(name))) return;
     SetStatus("Saved " + kind + " " + QString::fromStdString(name));
 }
 
 void ViewForm::SavePNG1Click() {
     // The picture at the size the window shows it.
     const QSize shown = FPaintRect.isEmpty() ? QSize(doc_.MF.width, doc_.MF.height) : FPaintRect.size();
-    SavePictureAs("png", "PNG file", [this, shown](const std::string& name, std::string& message) {
-        return SavePngFile(RenderPictureImageAt(doc_.MF, shown), name, message);
+    SavePictureAs("png", "PNG file", [this, shown](const std::string& name) {
+        return SavePngFile(RenderPictureImageAt(doc_.MF, shown), name);
     });
 }
 
 void ViewForm::SaveSVG1Click() {
-    SavePictureAs("svg", "SVG file", [this](const std::string& name, std::string& message) {
-        return SaveSvgFile(doc_.MF, name, message);
-    });
+    SavePictureAs("svg", "SVG file", [this](const std::string& name) { return SaveSvgFile(doc_.MF, name); });
 }
 
 void ViewForm::SavePDF1Click() {
-    SavePictureAs("pdf", "PDF file", [this](const std::string& name, std::string& message) {
-        return SavePdfFile(doc_.MF, name, message);
-    });
+    SavePictureAs("pdf", "PDF file", [this](const std::string& name) { return SavePdfFile(doc_.MF, name); });
 }
 
 void ViewForm::ScoresFromHar1Click() {
@@ -52,12 +47,12 @@ void ViewForm::ScoresFromHar1Click() {
     const auto file = ask_.PromptForOpenFile(this, "*.har", CurrentFolder(), "HAR files (*.har)|*.HAR",
                                              "Choose HAR file of scores");
     if (!file) return;
-    std::vector<HarScoreHeader> headers;
-    std::string message;
-    if (!ListHarScoreHeaders(file->toStdString(), headers, message)) {
-        ask_.ShowError(this, QString::fromStdString(message));
+    const Result<std::vector<HarScoreHeader>> listed = ListHarScoreHeaders(file->toStdString());
+    if (!listed) {
+        ShowFailure(listed.status());
         return;
     }
+    const std::vector<HarScoreHeader>& headers = *listed;
     if (headers.empty()) {
         ask_.ShowError(this, "No header of " + *file + " holds real scores over one set of named elements");
         return;
@@ -79,12 +74,12 @@ void ViewForm::ScoresFromCsv1Click() {
     const auto file = ask_.PromptForOpenFile(this, "*.csv", CurrentFolder(), "CSV files (*.csv)|*.CSV",
                                              "Choose CSV file of scores");
     if (!file) return;
-    std::vector<std::string> columns;
-    std::string message;
-    if (!ReadCsvColumnNames(file->toStdString(), columns, message)) {
-        ask_.ShowError(this, QString::fromStdString(message));
+    const Result<std::vector<std::string>> named = ReadCsvColumnNames(file->toStdString());
+    if (!named) {
+        ShowFailure(named.status());
         return;
     }
+    const std::vector<std::string>& columns = *named;
     // The first column holds the region names; the scores come from one of the others.
     QStringList items;
     for (std::size_t i = 1; i < columns.size(); ++i)
@@ -104,19 +99,21 @@ void ViewForm::ScoresFromCsv1Click() {
 
 void ViewForm::LoadScoresByName(const ScoresByNameSource& source, bool notes_in_box) {
     if (!doc_.MapLoaded || source.kind == ScoresByNameSource::Kind::None) return;
-    KeyedScores scores;
-    std::vector<std::string> notes;
-    std::string message;
-    const bool read = source.kind == ScoresByNameSource::Kind::Har
-                          ? ReadHarScores(source.file, source.item, scores, message)
-                          : ReadCsvScores(source.file, source.item, source.key_column, scores, message);
-    if (!read || !LoadScoresByNameIntoDocument(doc_, scores, notes, message)) {
-        ask_.ShowError(this, QString::fromStdString(message));
+    const Result<KeyedScores> scores = source.kind == ScoresByNameSource::Kind::Har
+                                           ? ReadHarScores(source.file, source.item)
+                                           : ReadCsvScores(source.file, source.item, source.key_column);
+    if (!scores) {
+        ShowFailure(scores.status());
+        return;
+    }
+    const Result<std::vector<std::string>> notes = LoadScoresByNameIntoDocument(doc_, *scores);
+    if (!notes) {
+        ShowFailure(notes.status());
         return;
     }
     ReDrawMap();
     QStringList lines;
-    for (const auto& note : notes)
+    for (const auto& note : *notes)
         lines << QString::fromStdString(note);
     if (lines.isEmpty()) return;
     if (notes_in_box)

@@ -12,7 +12,7 @@ std::string CentreFileName(const std::string& map_file_name) {
     return ResolveFileNameCase(ChangeFileExt(map_file_name, ".CTR"));
 }
 
-bool WriteCentres(const std::string& map_file_name, const tmap& map, std::string& message) {
+Status WriteCentres(const std::string& map_file_name, const tmap& map) {
     std::string text;
     for (const auto& region : map.regions) {
         if (region.numpoly() <= 0) {
@@ -22,7 +22,7 @@ bool WriteCentres(const std::string& map_file_name, const tmap& map, std::string
         const auto& c = region.polys[0].showcentroid;
         text += FormatFixed(c.x, 4) + "  " + FormatFixed(c.y, 4) + "\r\n";
     }
-    return WriteWholeFile(CentreFileName(map_file_name), text, message);
+    return WriteWholeFile(CentreFileName(map_file_name), text);
 }
 
 std::int64_t CountLineFeeds(const std::string& file_name) {
@@ -33,7 +33,7 @@ std::int64_t CountLineFeeds(const std::string& file_name) {
     return std::count(text.begin(), text.end(), '\n');
 }
 
-void ReadCentreText(std::string_view text, const std::string& file_name, tmap& map) {
+Status ReadCentreText(std::string_view text, const std::string& file_name, tmap& map) {
     std::size_t pos = 0;
     const std::size_t n = text.size();
     auto read_number = [&](double& value) {
@@ -60,25 +60,22 @@ void ReadCentreText(std::string_view text, const std::string& file_name, tmap& m
         }
         double x = 0, y = 0;
         if (!read_number(x) || !read_number(y))
-            FatalError("Error reading line " + std::to_string(i) + " of file " + file_name);
+            return Status::Failure(ErrorKind::Fatal,
+                                   "Error reading line " + std::to_string(i) + " of file " + file_name);
         region.polys[0].showcentroid = {x, y};
         skip_line();
     }
+    return Status::Ok();
 }
 
-bool ReadCentres(const std::string& map_file_name, tmap& map, std::string& message) {
+Status ReadCentres(const std::string& map_file_name, tmap& map) {
     const std::string name = CentreFileName(map_file_name);
     if (CountLineFeeds(name) != map.numregion()) {
-        if (!WriteCentres(map_file_name, map, message)) return false;
+        if (Status rewritten = WriteCentres(map_file_name, map); !rewritten) return rewritten;
     }
     std::string text;
-    if (!ReadWholeFile(name, text)) {
-        message = "Cannot open file " + name;
-        return false;
-    }
-    ReadCentreText(text, name, map);
-    message.clear();
-    return true;
+    if (!ReadWholeFile(name, text)) return Status::InputError("Cannot open file " + name);
+    return ReadCentreText(text, name, map);
 }
 
 } // namespace polytint

@@ -18,27 +18,12 @@ bool ParseSize(std::string_view text, PictureSize& size) {
 
 } // namespace
 
-bool ParseCommandLine(std::span<const std::string> args, CommandLine& line, std::string& message) {
-    line = CommandLine{};
-    auto values = [&](std::size_t& i, std::size_t count) -> bool {
-        if (i + count < args.size()) return true;
-        message = kCommandLineUsage;
-        return false;
-    };
-    auto scores_from = [&](std::size_t& i, ScoresByNameSource::Kind kind) {
-        if (!values(i, 2)) return false;
-        if (line.scores.kind != ScoresByNameSource::Kind::None) {
-            message = "Only one of --scores-har and --scores-csv can be given";
-            return false;
-        }
-        line.scores.kind = kind;
-        line.scores.file = args[i + 1];
-        line.scores.item = args[i + 2];
-        i += 2;
-        return true;
-    };
+Result<CommandLine> ParseCommandLine(std::span<const std::string> args) {
+    CommandLine line;
+    auto usage = [] { return Status::InputError(kCommandLineUsage); };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        const auto has_values = [&](std::size_t count) { return i + count < args.size(); };
         std::vector<std::string>* files = arg == "--bmp"   ? &line.bmp_files
                                           : arg == "--png" ? &line.png_files
                                           : arg == "--svg" ? &line.svg_files
@@ -48,33 +33,35 @@ bool ParseCommandLine(std::span<const std::string> args, CommandLine& line, std:
                              : arg == "--key-field" ? &line.fields.key_field
                              : arg == "--key"       ? &line.scores.key_column
                                                     : nullptr;
+        const ScoresByNameSource::Kind scores_kind = arg == "--scores-har"   ? ScoresByNameSource::Kind::Har
+                                                     : arg == "--scores-csv" ? ScoresByNameSource::Kind::Csv
+                                                                             : ScoresByNameSource::Kind::None;
         if (files != nullptr || field != nullptr) {
-            if (!values(i, 1)) return false;
+            if (!has_values(1)) return usage();
             if (files) files->push_back(args[++i]);
             if (field) *field = args[++i];
         } else if (arg == "--size") {
-            if (!values(i, 1)) return false;
+            if (!has_values(1)) return usage();
             PictureSize size;
-            if (!ParseSize(args[i + 1], size)) {
-                message = "--size wants WIDTHxHEIGHT in pixels, not " + args[i + 1];
-                return false;
-            }
+            if (!ParseSize(args[i + 1], size))
+                return Status::InputError("--size wants WIDTHxHEIGHT in pixels, not " + args[i + 1]);
             line.png_size = size;
             ++i;
-        } else if (arg == "--scores-har") {
-            if (!scores_from(i, ScoresByNameSource::Kind::Har)) return false;
-        } else if (arg == "--scores-csv") {
-            if (!scores_from(i, ScoresByNameSource::Kind::Csv)) return false;
+        } else if (scores_kind != ScoresByNameSource::Kind::None) {
+            if (!has_values(2)) return usage();
+            if (line.scores.kind != ScoresByNameSource::Kind::None)
+                return Status::InputError("Only one of --scores-har and --scores-csv can be given");
+            line.scores.kind = scores_kind;
+            line.scores.file = args[i + 1];
+            line.scores.item = args[i + 2];
+            i += 2;
         } else {
             line.positional.push_back(arg);
         }
     }
-    if (!line.scores.key_column.empty() && line.scores.kind != ScoresByNameSource::Kind::Csv) {
-        message = "--key goes with --scores-csv";
-        return false;
-    }
-    message.clear();
-    return true;
+    if (!line.scores.key_column.empty() && line.scores.kind != ScoresByNameSource::Kind::Csv)
+        return Status::InputError("--key goes with --scores-csv");
+    return line;
 }
 
 } // namespace polytint

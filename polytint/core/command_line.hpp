@@ -2,6 +2,7 @@
 // Polytint's command line: up to three file names (map, scores, picture) and the options that add
 // pictures, choose the fields of a GDAL map and take scores by region name.
 #include "gdal_map_reader.hpp"
+#include "status.hpp"
 
 #include <optional>
 #include <span>
@@ -55,8 +56,7 @@ inline constexpr const char* kCommandLineUsage = "Usage: polytint MAP [SCORES [P
 // Splits the arguments (program name and Qt's own options removed). An option without its value (the
 // message is the usage text), a
 // --size that is not WIDTHxHEIGHT of positive numbers, both --scores-har and --scores-csv, or --key
-// without --scores-csv: false with `message` saying which.
-[[nodiscard]] bool ParseCommandLine(std::span<const std::string> args, CommandLine& line,
-                                    std::string& message);
+// without --scores-csv: an input error saying which.
+Result<CommandLine> ParseCommandLine(std::span<const std::string> args);
 
 } // namespace polytint

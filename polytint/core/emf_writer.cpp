@@ -238,13 +238,10 @@ std::string BuildEmf(const Picture& picture) {
 
 } // namespace
 
-bool WriteEmfFile(const Picture& picture, const std::string& file_name, std::string& message) {
+Status WriteEmfFile(const Picture& picture, const std::string& file_name) {
     const std::string bytes = BuildEmf(picture);
-    if (bytes.empty()) {
-        message = "Cannot write file " + file_name;
-        return false;
-    }
-    return WriteWholeFile(file_name, bytes, message);
+    if (bytes.empty()) return Status::WriteError("Cannot write file " + file_name);
+    return WriteWholeFile(file_name, bytes);
 }
 
 } // namespace polytint

@@ -74,13 +74,10 @@ bool ReadWholeFile(const std::string& name, std::string& contents) {
     return !failed;
 }
 
-bool WriteWholeFile(const std::string& name, std::string_view contents, std::string& message) {
-    if (const auto error = tarnex::ReplaceFileContents(name, contents); error.failed()) {
-        message = "Cannot write file " + name + ": " + error.Reason();
-        return false;
-    }
-    message.clear();
-    return true;
+Status WriteWholeFile(const std::string& name, std::string_view contents) {
+    if (const auto error = tarnex::ReplaceFileContents(name, contents); error.failed())
+        return Status::WriteError("Cannot write file " + name + ": " + error.Reason());
+    return Status::Ok();
 }
 
 std::string AbsoluteFileName(const std::string& name) {

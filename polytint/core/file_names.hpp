@@ -1,5 +1,7 @@
 #pragma once
 // File names of a map's companion files, and whole-file reading and safe writing.
+#include "status.hpp"
+
 #include <string>
 #include <string_view>
 
@@ -21,9 +23,9 @@ bool FileExists(const std::string& name);
 // Writes the file through an exclusive temporary file in the same folder, flushed to disk, and a
 // rename, so a failed write never leaves a half-written file in place of the old one, and parallel
 // writers of one file each put a complete file in place. A name that exists and is not a regular file
-// is refused and left alone. On failure `message` is "Cannot write file NAME: " and the system's
+// is refused and left alone. A failure is a write error "Cannot write file NAME: " and the system's
 // reason ("No space left on device", "not a regular file").
-[[nodiscard]] bool WriteWholeFile(const std::string& name, std::string_view contents, std::string& message);
+Status WriteWholeFile(const std::string& name, std::string_view contents);
 
 // The name made absolute against the current folder.
 std::string AbsoluteFileName(const std::string& name);

@@ -181,8 +181,8 @@ bool IsGdalMapFileName(const std::string& file_name) {
     return IsGdalMapExtension(file_name) && FileExists(ResolveFileNameCase(file_name));
 }
 
-bool LoadGdalMapFile(const std::string& file_name, const MapFieldChoice& fields, tmap& map,
-                     std::string& message, std::string& notice) {
+Status LoadGdalMapFile(const std::string& file_name, const MapFieldChoice& fields, tmap& map,
+                       std::string& notice) {
     RegisterGdalDrivers();
     notice.clear();
     const QuietGdalErrors quiet;
@@ -190,30 +190,23 @@ bool LoadGdalMapFile(const std::string& file_name, const MapFieldChoice& fields,
         GDALDataset::Open(file_name.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
     if (!dataset) {
         const char* reason = CPLGetLastErrorMsg();
-        message = "Cannot open map file " + file_name + ": " +
-                  (reason && *reason ? std::string(reason) : std::string("not a map GDAL reads"));
-        return false;
+        return Status::InputError(
+            "Cannot open map file " + file_name + ": " +
+            (reason && *reason ? std::string(reason) : std::string("not a map GDAL reads")));
     }
     OGRLayer* layer = ChoosePolygonLayer(*dataset);
-    if (layer == nullptr) {
-        message = "No polygon layer in map file " + file_name;
-        return false;
-    }
+    if (layer == nullptr) return Status::InputError("No polygon layer in map file " + file_name);
     const std::string layer_name = layer->GetName();
     const OGRFeatureDefn& definition = *layer->GetLayerDefn();
-    auto named_field = [&](const std::string& name, int& index) {
-        index = FieldIndex(definition, name);
-        if (index >= 0) return true;
-        message = "No field " + name + " in layer " + layer_name + " of map file " + file_name;
-        return false;
+    auto no_field = [&](const std::string& name) {
+        return Status::InputError("No field " + name + " in layer " + layer_name + " of map file " +
+                                  file_name);
     };
-    int name_field = -1;
-    if (fields.name_field.empty())
-        name_field = DefaultNameField(definition);
-    else if (!named_field(fields.name_field, name_field))
-        return false;
-    int key_field = -1;
-    if (!fields.key_field.empty() && !named_field(fields.key_field, key_field)) return false;
+    const int name_field =
+        fields.name_field.empty() ? DefaultNameField(definition) : FieldIndex(definition, fields.name_field);
+    if (!fields.name_field.empty() && name_field < 0) return no_field(fields.name_field);
+    const int key_field = fields.key_field.empty() ? -1 : FieldIndex(definition, fields.key_field);
+    if (!fields.key_field.empty() && key_field < 0) return no_field(fields.key_field);
     const bool name_is_string =
         name_field >= 0 && definition.GetFieldDefn(name_field)->GetType() == OFTString;
 
@@ -236,10 +229,8 @@ bool LoadGdalMapFile(const std::string& file_name, const MapFieldChoice& fields,
         map.namelines.push_back(region.regname);
         map.regions.push_back(std::move(region));
     }
-    if (map.regions.empty()) {
-        message = "No polygons in layer " + layer_name + " of map file " + file_name;
-        return false;
-    }
+    if (map.regions.empty())
+        return Status::InputError("No polygons in layer " + layer_name + " of map file " + file_name);
     if (skipped > 0)
         notice = "Skipped " + std::to_string(skipped) + " features without polygons in layer " + layer_name +
                  " of map file " + file_name;
@@ -247,8 +238,7 @@ bool LoadGdalMapFile(const std::string& file_name, const MapFieldChoice& fields,
     map.headlines = {
         "Version 300", "Charset \"Neutral\"", "Delimiter \",\"", "Columns 1", "  name Char(254)", "Data", ""};
     PrepareMap(map);
-    message.clear();
-    return true;
+    return Status::Ok();
 }
 
 } // namespace polytint

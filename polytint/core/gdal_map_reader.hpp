@@ -3,6 +3,7 @@
 // a MIF/MID pair gives: one region per polygon feature in feature order, every ring of its polygons a
 // polygon of the region, coordinates as stored (no reprojection).
 #include "map_model.hpp"
+#include "status.hpp"
 
 #include <string>
 
@@ -28,9 +29,9 @@ bool IsGdalMapFileName(const std::string& file_name);
 // it. A string name field gives names as a MID file holds them (in double quotes); `regkey` holds the
 // key field's value when one was chosen. Features without polygons are skipped; `notice` then says how
 // many ("Skipped N features without polygons in layer L of map file NAME"), else it is empty.
-// Messages: "Cannot open map file NAME: REASON", "No polygon layer in map file NAME",
+// Input errors: "Cannot open map file NAME: REASON", "No polygon layer in map file NAME",
 // "No field F in layer L of map file NAME", "No polygons in layer L of map file NAME".
-[[nodiscard]] bool LoadGdalMapFile(const std::string& file_name, const MapFieldChoice& fields, tmap& map,
-                                   std::string& message, std::string& notice);
+Status LoadGdalMapFile(const std::string& file_name, const MapFieldChoice& fields, tmap& map,
+                       std::string& notice);
 
 } // namespace polytint

@@ -3,14 +3,14 @@
 // picture. Loading, scoring and drawing live here so the window and the unattended run share them.
 //
 // The window owns one MapDocument. Its LoadMap is LoadMapIntoDocument followed by its own redraw and
-// menu updates; a FatalErrorException thrown from here (an unreadable CTR file) means "show the
-// message and keep the previous map" in the window, and "Error: " + message, exit code 1 unattended.
+// menu updates; what a failure means to the window and to the unattended run is its ErrorKind.
 #include "gdal_map_reader.hpp"
 #include "map_model.hpp"
 #include "options.hpp"
 #include "picture.hpp"
 #include "renderer.hpp"
 #include "scores_by_name.hpp"
+#include "status.hpp"
 
 #include <ostream>
 #include <string>
@@ -39,22 +39,21 @@ struct MapDocument {
 // 5. the pair read and prepared into a new map (its message on failure; the document keeps its map);
 // 6. NAME.CTR read, or written from the computed centres;
 // 7. the new map replaces the document's map; MapLoaded, MapFileName set.
-// Returns false with `message` set when the map was not loaded. Throws FatalErrorException for an
-// unreadable CTR file, leaving the document's map unchanged. A map that was not loaded leaves the
-// document's options as they were (its own OPT file may have been written already).
-[[nodiscard]] bool LoadMapIntoDocument(MapDocument& document, const std::string& map_file_name,
-                                       std::ostream* console, std::string& message);
+// A failure means the map was not loaded and the document's map is unchanged: an input error for the
+// files of the map, a write error for its OPT or CTR file, a fatal error for an unreadable CTR file. A
+// map that was not loaded leaves the document's options as they were (its own OPT file may have been
+// written already).
+Status LoadMapIntoDocument(MapDocument& document, const std::string& map_file_name, std::ostream* console);
 
 // Reads scores from the file; on success HasScores and the order. On failure the regions read so far
-// keep their new scores, HasScores and the order stay, and `message` says why. Needs a loaded map.
-[[nodiscard]] bool LoadScoresIntoDocument(MapDocument& document, const std::string& file_name,
-                                          std::string& message);
+// keep their new scores, HasScores and the order stay. Needs a loaded map.
+Status LoadScoresIntoDocument(MapDocument& document, const std::string& file_name);
 
 // Gives each region the score of its key (MatchScoresByName; regkey when KeyedByField), 0 where none,
-// then HasScores and the order. `notes` receives what did not match. On failure nothing changes and
-// `message` says why. Needs a loaded map.
-[[nodiscard]] bool LoadScoresByNameIntoDocument(MapDocument& document, const KeyedScores& scores,
-                                                std::vector<std::string>& notes, std::string& message);
+// then HasScores and the order, and returns the notes on what did not match. On failure nothing
+// changes. Needs a loaded map.
+Result<std::vector<std::string>> LoadScoresByNameIntoDocument(MapDocument& document,
+                                                              const KeyedScores& scores);
 
 // Draws the current map into document.MF (no-op while no map is loaded).
 void RedrawDocument(MapDocument& document, TextMeasurer& measurer);

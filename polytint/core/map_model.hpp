@@ -12,8 +12,9 @@
 
 namespace polytint {
 
-// A violated internal precondition or an unreadable label-point file. A program turns it into the line
-// "Error: " + what() on standard output and exit code 1; the window shows it instead.
+// A violated internal precondition (a programming error; failures of files and input are Status). The
+// unattended run turns it into the line "Error: " + what() on standard output and exit code 1; the
+// window's general error report shows it.
 class FatalErrorException : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;

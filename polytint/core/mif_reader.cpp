@@ -72,7 +72,7 @@ bool IsObjectLine(std::string_view line, std::int32_t& polygon_count) {
     return false;
 }
 
-bool ReadMidText(std::string_view text, const std::string& mid_file_name, tmap& map, std::string& message) {
+Status ReadMidText(std::string_view text, const std::string& mid_file_name, tmap& map) {
     LineReader reader(text);
     bool blank_seen = false;
     std::vector<std::string> names;
@@ -83,37 +83,32 @@ bool ReadMidText(std::string_view text, const std::string& mid_file_name, tmap& 
             continue;
         }
         names.emplace_back(line);
-        if (blank_seen) {
-            message = "Blank line in file " + mid_file_name + " near line " + std::to_string(names.size());
-            return false;
-        }
+        if (blank_seen)
+            return Status::InputError("Blank line in file " + mid_file_name + " near line " +
+                                      std::to_string(names.size()));
     }
     map.regions.assign(names.size(), tregion{});
     for (std::size_t i = 0; i < names.size(); ++i)
         map.regions[i].regname = names[i];
     map.namelines = std::move(names);
-    message.clear();
-    return true;
+    return Status::Ok();
 }
 
-bool ReadMidFile(const std::string& mid_file_name, tmap& map, std::string& message) {
+Status ReadMidFile(const std::string& mid_file_name, tmap& map) {
     std::string text;
-    if (!ReadWholeFile(mid_file_name, text)) {
-        message = "Cannot locate file: " + mid_file_name;
-        return false;
-    }
-    return ReadMidText(text, mid_file_name, map, message);
+    if (!ReadWholeFile(mid_file_name, text))
+        return Status::InputError("Cannot locate file: " + mid_file_name);
+    return ReadMidText(text, mid_file_name, map);
 }
 
-bool ReadMifText(std::string_view bytes, const std::string& mif_file_name, tmap& map, std::string& message) {
+Status ReadMifText(std::string_view bytes, const std::string& mif_file_name, tmap& map) {
     std::string storage;
     const std::string_view text = DecodeTextFile(bytes, storage);
     LineReader reader(text);
     std::string what = "first REGION line";
     auto fail = [&] {
-        message = "Error reading file " + mif_file_name + " near line " + std::to_string(reader.counter()) +
-                  "\r\nwhile expecting to read " + what;
-        return false;
+        return Status::InputError("Error reading file " + mif_file_name + " near line " +
+                                  std::to_string(reader.counter()) + "\r\nwhile expecting to read " + what);
     };
     const char separator = ProcessDecimalSeparator();
 
@@ -158,17 +153,23 @@ bool ReadMifText(std::string_view bytes, const std::string& mif_file_name, tmap&
             if (region.footlines.size() >= 10) return fail();
         }
     }
-    message.clear();
-    return true;
+    return Status::Ok();
 }
 
-bool ReadMifFile(const std::string& mif_file_name, tmap& map, std::string& message) {
+namespace {
+
+// What the MIF reader says of a file it cannot read at all.
+Status UnreadableMifFile(const std::string& mif_file_name) {
+    return Status::InputError("Error reading file " + mif_file_name +
+                              " near line 0\r\nwhile expecting to read ");
+}
+
+} // namespace
+
+Status ReadMifFile(const std::string& mif_file_name, tmap& map) {
     std::string bytes;
-    if (!ReadWholeFile(mif_file_name, bytes)) {
-        message = "Error reading file " + mif_file_name + " near line 0\r\nwhile expecting to read ";
-        return false;
-    }
-    return ReadMifText(bytes, mif_file_name, map, message);
+    if (!ReadWholeFile(mif_file_name, bytes)) return UnreadableMifFile(mif_file_name);
+    return ReadMifText(bytes, mif_file_name, map);
 }
 
 bool HasRegionObject(std::string_view bytes) {
@@ -181,35 +182,23 @@ bool HasRegionObject(std::string_view bytes) {
     return false;
 }
 
-bool CheckIsMapFile(const std::string& mif_file_name, std::string& message) {
+Status CheckIsMapFile(const std::string& mif_file_name) {
     std::string bytes;
-    if (!ReadWholeFile(mif_file_name, bytes)) {
-        message = "Error reading file " + mif_file_name + " near line 0\r\nwhile expecting to read ";
-        return false;
-    }
-    if (!HasRegionObject(bytes)) {
-        message = "Not a map file (no Region object)\r\n" + mif_file_name;
-        return false;
-    }
-    message.clear();
-    return true;
+    if (!ReadWholeFile(mif_file_name, bytes)) return UnreadableMifFile(mif_file_name);
+    if (!HasRegionObject(bytes))
+        return Status::InputError("Not a map file (no Region object)\r\n" + mif_file_name);
+    return Status::Ok();
 }
 
-bool LoadMapFiles(const std::string& map_file_name, tmap& map, std::string& message) {
+Status LoadMapFiles(const std::string& map_file_name, tmap& map) {
     const std::string mid = ResolveFileNameCase(ChangeFileExt(map_file_name, ".MID"));
     const std::string mif = ResolveFileNameCase(ChangeFileExt(map_file_name, ".MIF"));
-    if (!FileExists(mid)) {
-        message = "Cannot locate file: " + mid;
-        return false;
-    }
-    if (!FileExists(mif)) {
-        message = "Cannot locate file: " + mif;
-        return false;
-    }
-    if (!ReadMidFile(mid, map, message)) return false;
-    if (!ReadMifFile(mif, map, message)) return false;
+    for (const std::string& name : {mid, mif})
+        if (!FileExists(name)) return Status::InputError("Cannot locate file: " + name);
+    if (Status read = ReadMidFile(mid, map); !read) return read;
+    if (Status read = ReadMifFile(mif, map); !read) return read;
     PrepareMap(map);
-    return true;
+    return Status::Ok();
 }
 
 } // namespace polytint

@@ -4,7 +4,7 @@
 
 namespace polytint {
 
-bool SaveMapFiles(const std::string& map_file_name, const tmap& map, std::string& message) {
+Status SaveMapFiles(const std::string& map_file_name, const tmap& map) {
     std::string mid;
     for (const auto& region : map.regions) {
         mid += region.regname;
@@ -32,8 +32,8 @@ bool SaveMapFiles(const std::string& map_file_name, const tmap& map, std::string
             mif += "\r\n";
         }
     }
-    return WriteWholeFile(ChangeFileExt(map_file_name, ".MID"), mid, message) &&
-           WriteWholeFile(ChangeFileExt(map_file_name, ".MIF"), mif, message);
+    if (Status written = WriteWholeFile(ChangeFileExt(map_file_name, ".MID"), mid); !written) return written;
+    return WriteWholeFile(ChangeFileExt(map_file_name, ".MIF"), mif);
 }
 
 } // namespace polytint

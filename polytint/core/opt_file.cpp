@@ -43,26 +43,21 @@ void ReadOptText(std::string_view text, EmfOptions& options, std::ostream* conso
     }
 }
 
-bool ReadOptFile(const std::string& map_file_name, EmfOptions& options, std::ostream* console,
-                 std::string& message) {
+Status ReadOptFile(const std::string& map_file_name, EmfOptions& options, std::ostream* console) {
     const std::string name = OptFileName(map_file_name);
     std::string text;
-    if (!ReadWholeFile(name, text)) {
-        message = "Cannot open file " + name;
-        return false;
-    }
+    if (!ReadWholeFile(name, text)) return Status::InputError("Cannot open file " + name);
     ReadOptText(text, options, console);
-    message.clear();
-    return true;
+    return Status::Ok();
 }
 
-bool WriteOptFile(const std::string& map_file_name, const EmfOptions& options, std::string& message) {
+Status WriteOptFile(const std::string& map_file_name, const EmfOptions& options) {
     std::string text;
     for (const auto& record : options.Options) {
         text += FormatOptionLine(record);
         text += "\r\n";
     }
-    return WriteWholeFile(OptFileName(map_file_name), text, message);
+    return WriteWholeFile(OptFileName(map_file_name), text);
 }
 
 } // namespace polytint

@@ -7,6 +7,7 @@
 // (RegisterDefaultOptions), reads and writes the map's OPT file. The options dialog copies `Options`,
 // edits the copy, assigns it back and calls ApplyAllOptions(); DefOptions restores defaults.
 #include "map_model.hpp"
+#include "status.hpp"
 
 #include <array>
 #include <cstdint>
@@ -153,16 +154,14 @@ std::string OptFileName(const std::string& map_file_name);
 
 // Applies the lines of the map's OPT file in order. Lines that cannot be used are skipped; when
 // `console` is given each gets its "Ignored ..." line there, except a known key standing alone (an empty
-// text option as WriteOptFile writes it). False (with `message`) when the file
-// cannot be read.
-[[nodiscard]] bool ReadOptFile(const std::string& map_file_name, EmfOptions& options, std::ostream* console,
-                               std::string& message);
+// text option as WriteOptFile writes it). An input error "Cannot open file NAME" when the file cannot
+// be read.
+Status ReadOptFile(const std::string& map_file_name, EmfOptions& options, std::ostream* console);
 // The same on text in memory.
 void ReadOptText(std::string_view text, EmfOptions& options, std::ostream* console);
 
-// Writes all options, one line each in table order, CR LF. On failure `message` is
-// "Cannot write file NAME".
-[[nodiscard]] bool WriteOptFile(const std::string& map_file_name, const EmfOptions& options,
-                                std::string& message);
+// Writes all options, one line each in table order, CR LF. A failure is a write error
+// "Cannot write file NAME: REASON".
+Status WriteOptFile(const std::string& map_file_name, const EmfOptions& options);
 
 } // namespace polytint

@@ -92,13 +92,10 @@ void StripThousandsCommas(std::string& text) {
     std::erase(text, ',');
 }
 
-bool ParseNumber(std::string_view text, double& value, std::string& message) {
+Result<double> ParseNumber(std::string_view text) {
     const std::string trimmed = TrimBlanks(text);
     std::string t = trimmed;
-    if (t.empty() || t == "-") {
-        value = 0;
-        return true;
-    }
+    if (t.empty() || t == "-") return 0.0;
     if (ProcessDecimalSeparator() == '.')
         StripThousandsCommas(t);
     else if (ProcessDecimalSeparator() == ',')
@@ -106,23 +103,19 @@ bool ParseNumber(std::string_view text, double& value, std::string& message) {
     if (!t.empty() && t.back() == '.') t += '0';
     const bool starts_well =
         !t.empty() && (t[0] == '+' || t[0] == '-' || t[0] == '.' || (t[0] >= '0' && t[0] <= '9'));
-    if (!starts_well || !ParseRealLiteral(t, '.', value)) {
-        message = Join({"\"", trimmed, "\" is not a number"});
-        return false;
-    }
-    return true;
+    double value = 0;
+    if (!starts_well || !ParseRealLiteral(t, '.', value))
+        return Status::InputError(Join({"\"", trimmed, "\" is not a number"}));
+    return value;
 }
 
-bool ParsePastedLine(std::string_view line, std::vector<float>& row, int& columns, std::string& message,
-                     int buffer_size) {
-    row.clear();
-    columns = 0;
-    if (line.empty()) return true;
+Result<std::vector<float>> ParsePastedLine(std::string_view line, int buffer_size) {
+    if (line.empty()) return std::vector<float>{};
     const std::size_t tabs = static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t'));
     if (tabs + 1 > static_cast<std::size_t>(buffer_size)) {
         const int count = tabs + 1 > 2147483647u ? 2147483647 : static_cast<int>(tabs + 1);
-        message = Format("Too many numbers in pasted line (%d), max is %d.", count, buffer_size);
-        return false;
+        return Status::InputError(
+            Format("Too many numbers in pasted line (%d), max is %d.", count, buffer_size));
     }
     const int count = static_cast<int>(tabs + 1);
     std::vector<float> values;
@@ -135,24 +128,21 @@ bool ParsePastedLine(std::string_view line, std::vector<float>& row, int& column
         start = tab == std::string_view::npos ? line.size() : tab + 1;
         const std::string t = TrimBlanks(cell);
         double value = 0;
-        std::string ignored;
-        if (!t.empty() && !ParseNumber(t, value, ignored)) {
-            message = Join({"Expected number in col ", std::to_string(c), ", found: \"", t, "\"."});
-            return false;
+        if (!t.empty()) {
+            const Result<double> number = ParseNumber(t);
+            if (!number)
+                return Status::InputError(
+                    Join({"Expected number in col ", std::to_string(c), ", found: \"", t, "\"."}));
+            value = *number;
         }
         values.push_back(static_cast<float>(value));
     }
-    row = std::move(values);
-    columns = count;
-    return true;
+    return values;
 }
 
-bool GetClipboardLines(std::string_view text, std::vector<std::string>& lines, std::string& message) {
-    lines.clear();
-    if (text.empty()) {
-        message = "Clipboard contains no suitable data";
-        return false;
-    }
+Result<std::vector<std::string>> GetClipboardLines(std::string_view text) {
+    if (text.empty()) return Status::InputError("Clipboard contains no suitable data");
+    std::vector<std::string> lines;
     std::size_t start = 0;
     bool ends_with_break = false;
     while (start <= text.size()) {
@@ -170,55 +160,39 @@ bool GetClipboardLines(std::string_view text, std::vector<std::string>& lines, s
         }
     }
     if (ends_with_break && !lines.empty() && lines.back().empty()) lines.pop_back();
-    message.clear();
-    return true;
+    return lines;
 }
 
-bool PasteMatrix(std::string_view text, std::vector<std::vector<float>>& table, int& rows, int& columns,
-                 std::string& message) {
-    table.clear();
-    rows = columns = 0;
-    std::vector<std::string> lines;
-    if (!GetClipboardLines(text, lines, message)) return false;
-    std::vector<std::vector<float>> built;
-    built.reserve(lines.size());
-    int first_columns = 0;
-    for (std::size_t r = 1; r <= lines.size(); ++r) {
-        std::vector<float> row;
-        int count = 0;
-        std::string line_message;
-        if (!ParsePastedLine(lines[r - 1], row, count, line_message)) {
-            message = Join({"At row ", std::to_string(r), ": ", line_message});
-            return false;
-        }
-        if (r == 1) {
-            first_columns = count;
-        } else if (count != first_columns) {
-            message = Join({"row 1 has ", std::to_string(first_columns), " numbers\r\nbut row ",
-                            std::to_string(r), " has ", std::to_string(count), " numbers"});
-            return false;
-        }
-        built.push_back(std::move(row));
+Result<std::vector<std::vector<float>>> PasteMatrix(std::string_view text) {
+    Result<std::vector<std::string>> lines = GetClipboardLines(text);
+    if (!lines) return std::move(lines).status();
+    std::vector<std::vector<float>> table;
+    table.reserve(lines->size());
+    for (std::size_t r = 1; r <= lines->size(); ++r) {
+        Result<std::vector<float>> row = ParsePastedLine((*lines)[r - 1]);
+        if (!row) return Status::InputError(Join({"At row ", std::to_string(r), ": ", row.message()}));
+        if (r > 1 && row->size() != table[0].size())
+            return Status::InputError(
+                Join({"row 1 has ", std::to_string(table[0].size()), " numbers\r\nbut row ",
+                      std::to_string(r), " has ", std::to_string(row->size()), " numbers"}));
+        table.push_back(std::move(*row));
     }
-    table = std::move(built);
-    rows = static_cast<int>(table.size());
-    columns = rows > 0 ? first_columns : 0;
-    message.clear();
-    return true;
+    return table;
 }
 
 std::vector<std::string> PasteScores(tmap& map, std::string_view clipboard_text) {
-    std::vector<std::vector<float>> table;
-    int rows = 0, columns = 0;
-    std::string message;
+    const Result<std::vector<std::vector<float>>> table = PasteMatrix(clipboard_text);
+    std::string message = table.message();
     const std::int32_t n = map.numregion();
     std::vector<float> values;
-    if (PasteMatrix(clipboard_text, table, rows, columns, message)) {
-        if (rows == n && columns == 1) {
-            for (const auto& row : table)
+    if (table) {
+        const std::size_t rows = table->size();
+        const std::size_t columns = rows > 0 ? (*table)[0].size() : 0;
+        if (rows == static_cast<std::size_t>(n) && columns == 1) {
+            for (const auto& row : *table)
                 values.push_back(row[0]);
-        } else if (rows == 1 && columns == n) {
-            values = table[0];
+        } else if (rows == 1 && columns == static_cast<std::size_t>(n)) {
+            values = (*table)[0];
         } else {
             message = Join({"Size mismatch:\r\nClipboard has ", std::to_string(rows), " rows ",
                             std::to_string(columns), " columns\r\nMap has ", std::to_string(n), " regions."});

@@ -2,6 +2,7 @@
 // Scores pasted as text (a spreadsheet column or row on the clipboard), and the names-and-scores text
 // copied back out. The window reads the clipboard; everything here works on the text it got.
 #include "map_model.hpp"
+#include "status.hpp"
 
 #include <string>
 #include <string_view>
@@ -25,24 +26,21 @@ void StripThousandsCommas(std::string& text);
 
 // One cell: empty or "-" is 0; thousands commas (point separator) or a decimal comma (comma separator);
 // a trailing point is allowed. Failure: "\"TEXT\" is not a number".
-[[nodiscard]] bool ParseNumber(std::string_view text, double& value, std::string& message);
+Result<double> ParseNumber(std::string_view text);
 
 // One line of tab-separated cells into a row of single-precision numbers (an empty line is a row of 0
 // columns). Failures: "Too many numbers in pasted line (N), max is 10000." and
 // "Expected number in col C, found: \"TEXT\".".
-[[nodiscard]] bool ParsePastedLine(std::string_view line, std::vector<float>& row, int& columns,
-                                   std::string& message, int buffer_size = kPasteBufferSize);
+Result<std::vector<float>> ParsePastedLine(std::string_view line, int buffer_size = kPasteBufferSize);
 
 // Splits clipboard text into lines at CR LF (and at a lone LF, which Linux programs put on the
 // clipboard); a trailing line break, and one empty line before it, add no row.
 // Failure on empty text: "Clipboard contains no suitable data".
-[[nodiscard]] bool GetClipboardLines(std::string_view text, std::vector<std::string>& lines,
-                                     std::string& message);
+Result<std::vector<std::string>> GetClipboardLines(std::string_view text);
 
 // The whole text as a table of equal-length rows. Failures: the line messages, "At row R: ...",
 // "row 1 has A numbers\r\nbut row R has B numbers".
-[[nodiscard]] bool PasteMatrix(std::string_view text, std::vector<std::vector<float>>& table, int& rows,
-                               int& columns, std::string& message);
+Result<std::vector<std::vector<float>>> PasteMatrix(std::string_view text);
 
 // The paste-scores command: a column of numregion numbers (or one row of them) becomes the scores,
 // HasScores and the order follow. On failure the map is unchanged and the messages to show, in order,

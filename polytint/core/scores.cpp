@@ -17,7 +17,7 @@ double SortKey(double v) {
 
 } // namespace
 
-bool ReadScoresText(std::string_view text, const std::string& file_name, tmap& map, std::string& message) {
+Status ReadScoresText(std::string_view text, const std::string& file_name, tmap& map) {
     std::size_t pos = 0;
     const std::size_t n = text.size();
     for (std::int32_t j = 1; j <= map.numregion(); ++j) {
@@ -28,32 +28,24 @@ bool ReadScoresText(std::string_view text, const std::string& file_name, tmap& m
             const std::size_t start = pos;
             while (pos < n && pos - start < 64 && static_cast<unsigned char>(text[pos]) > 32)
                 ++pos;
-            if (!ParseRealLiteral(text.substr(start, pos - start), '.', value)) {
-                message =
-                    "Could not read data near line " + std::to_string(j) + " of scores file " + file_name;
-                return false;
-            }
+            if (!ParseRealLiteral(text.substr(start, pos - start), '.', value))
+                return Status::InputError("Could not read data near line " + std::to_string(j) +
+                                          " of scores file " + file_name);
             while (pos < n && text[pos] != '\n' && text[pos] != '\r')
                 ++pos;
         }
         map.region(j).RawScore = value;
     }
-    message.clear();
-    return true;
+    return Status::Ok();
 }
 
-bool ReadScoresFile(const std::string& file_name, tmap& map, std::string& message) {
-    if (file_name.empty()) {
-        message = "Blank File Name[TxtOpen]";
-        return false;
-    }
+Status ReadScoresFile(const std::string& file_name, tmap& map) {
+    if (file_name.empty()) return Status::InputError("Blank File Name[TxtOpen]");
     // A folder, or a file that fails while being read, is as unreadable as one that cannot be opened.
     std::string text;
-    if (!ReadWholeFile(file_name, text)) {
-        message = "Cannot open file " + file_name + "[TxtOpen]";
-        return false;
-    }
-    return ReadScoresText(text, file_name, map, message);
+    if (!ReadWholeFile(file_name, text))
+        return Status::InputError("Cannot open file " + file_name + "[TxtOpen]");
+    return ReadScoresText(text, file_name, map);
 }
 
 void OrderRegionsByScore(tmap& map) {

@@ -2,6 +2,7 @@
 // Scores: one number per region, matched by position. Reading a score file, the score order and
 // statistics the renderer uses, and random scores.
 #include "map_model.hpp"
+#include "status.hpp"
 
 #include <random>
 #include <string>
@@ -10,14 +11,13 @@ namespace polytint {
 
 // Reads one number per region from the file (blank lines skipped, text after the first token of a line
 // ignored, missing numbers give 0) into RawScore. Does not touch HasScores or the order. On failure the
-// regions read so far keep their new scores and `message` says why:
+// regions read so far keep their new scores; the input errors are
 // "Cannot open file NAME[TxtOpen]", "Blank File Name[TxtOpen]" or
 // "Could not read data near line J of scores file NAME".
-[[nodiscard]] bool ReadScoresFile(const std::string& file_name, tmap& map, std::string& message);
+Status ReadScoresFile(const std::string& file_name, tmap& map);
 
 // Same, reading from text already in memory; `file_name` only appears in the message.
-[[nodiscard]] bool ReadScoresText(std::string_view text, const std::string& file_name, tmap& map,
-                                  std::string& message);
+Status ReadScoresText(std::string_view text, const std::string& file_name, tmap& map);
 
 // Sets ScoreOrder, Rank, ScoreMin, ScoreMedian, ScoreMax. Equal scores keep region order.
 // Does nothing on a map without regions.

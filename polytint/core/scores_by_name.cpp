@@ -72,7 +72,8 @@ std::string UnsuitableBecause(const har::HeaderRec& header, const std::string& f
 
 // ---- CSV (read by GDAL's CSV driver: quoting, separators and line ends are its business) ---------
 
-GDALDatasetUniquePtr OpenCsv(const std::string& file_name, std::string& message) {
+// The CSV file as a GDAL dataset with one layer; none when it cannot be read as one.
+GDALDatasetUniquePtr OpenCsv(const std::string& file_name) {
     static std::once_flag once;
     std::call_once(once, [] { GDALAllRegister(); });
     CPLPushErrorHandler(CPLQuietErrorHandler);
@@ -82,10 +83,7 @@ GDALDatasetUniquePtr OpenCsv(const std::string& file_name, std::string& message)
     GDALDatasetUniquePtr dataset(GDALDataset::Open(
         ("CSV:" + file_name).c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, options, nullptr));
     CPLPopErrorHandler();
-    if (!dataset || dataset->GetLayerCount() < 1) {
-        message = "Cannot open file " + file_name;
-        return nullptr;
-    }
+    if (!dataset || dataset->GetLayerCount() < 1) return nullptr;
     return dataset;
 }
 
@@ -119,26 +117,25 @@ std::string CountOf(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+Status CannotOpenCsv(const std::string& file_name) {
+    return Status::InputError("Cannot open file " + file_name);
+}
+
 } // namespace
 
-bool ReadHarScores(const std::string& file_name, const std::string& header_name, KeyedScores& scores,
-                   std::string& message) {
+Result<KeyedScores> ReadHarScores(const std::string& file_name, const std::string& header_name) {
     har::HeaderPtr header;
     if (!Trimmed(header_name).empty()) {
-        if (auto status = har::ReadHeaderFromHarFile(file_name, header_name, header); !status) {
-            message = status.message();
-            return false;
-        }
+        if (auto status = har::ReadHeaderFromHarFile(file_name, header_name, header); !status)
+            return Status::InputError(std::move(status).message());
     }
-    if (!header) {
-        message = "No header " + Trimmed(header_name) + " in file " + file_name;
-        return false;
-    }
-    message = UnsuitableBecause(*header, file_name);
-    if (!message.empty()) return false;
+    if (!header) return Status::InputError("No header " + Trimmed(header_name) + " in file " + file_name);
+    if (std::string unsuitable = UnsuitableBecause(*header, file_name); !unsuitable.empty())
+        return Status::InputError(std::move(unsuitable));
     const int k = ScoreDimension(*header);
     const har::PStrVec& elements = header->SetElements[static_cast<std::size_t>(8 - k)];
     const auto count = static_cast<std::size_t>(header->DimSize(k));
+    KeyedScores scores;
     scores.source = "header " + Trimmed(header->Name) + " of file " + file_name;
     scores.keys.assign(count, {});
     scores.values.assign(count, 0);
@@ -148,68 +145,57 @@ bool ReadHarScores(const std::string& file_name, const std::string& header_name,
         position[static_cast<std::size_t>(k - 1)] = static_cast<std::int64_t>(i);
         scores.values[i] = header->HeadMat.at(position);
     }
-    return true;
+    return scores;
 }
 
-bool ListHarScoreHeaders(const std::string& file_name, std::vector<HarScoreHeader>& headers,
-                         std::string& message) {
-    headers.clear();
+Result<std::vector<HarScoreHeader>> ListHarScoreHeaders(const std::string& file_name) {
     har::HarFilePtr file;
-    if (auto status = har::ReadHarFile(file_name, file); !status) {
-        message = status.message();
-        return false;
-    }
+    if (auto status = har::ReadHarFile(file_name, file); !status)
+        return Status::InputError(std::move(status).message());
+    std::vector<HarScoreHeader> headers;
     for (const auto& header : file->Headers) {
         if (!header || !UnsuitableBecause(*header, file_name).empty()) continue;
         headers.push_back({Trimmed(header->Name), header->LongName, header->SizeText});
     }
-    message.clear();
-    return true;
+    return headers;
 }
 
-bool ReadCsvScores(const std::string& file_name, const std::string& column, const std::string& key_column,
-                   KeyedScores& scores, std::string& message) {
-    const GDALDatasetUniquePtr dataset = OpenCsv(file_name, message);
-    if (!dataset) return false;
+Result<KeyedScores> ReadCsvScores(const std::string& file_name, const std::string& column,
+                                  const std::string& key_column) {
+    const GDALDatasetUniquePtr dataset = OpenCsv(file_name);
+    if (!dataset) return CannotOpenCsv(file_name);
     OGRLayer& layer = *dataset->GetLayer(0);
     const OGRFeatureDefn& definition = *layer.GetLayerDefn();
     const int value_index = ColumnIndex(definition, column);
     const int key_index = key_column.empty() ? 0 : ColumnIndex(definition, key_column);
     for (const auto& [index, name] : {std::pair{key_index, key_column}, std::pair{value_index, column}}) {
-        if (index < 0 || index >= definition.GetFieldCount()) {
-            message = "No column " + name + " in file " + file_name;
-            return false;
-        }
+        if (index < 0 || index >= definition.GetFieldCount())
+            return Status::InputError("No column " + name + " in file " + file_name);
     }
+    KeyedScores scores;
     scores.source = "column " + column + " of file " + file_name;
-    scores.keys.clear();
-    scores.values.clear();
     std::int64_t line = 1;
     for (const auto& row : layer) {
         ++line;
         const std::string_view cell = TrimControl(row->GetFieldAsString(value_index));
         double value = 0;
-        if (!cell.empty() && !ParseRealLiteral(cell, '.', value)) {
-            message = "Could not read the number in line " + std::to_string(line) + " of column " + column +
-                      " of file " + file_name;
-            return false;
-        }
+        if (!cell.empty() && !ParseRealLiteral(cell, '.', value))
+            return Status::InputError("Could not read the number in line " + std::to_string(line) +
+                                      " of column " + column + " of file " + file_name);
         scores.keys.push_back(Trimmed(row->GetFieldAsString(key_index)));
         scores.values.push_back(value);
     }
-    message.clear();
-    return true;
+    return scores;
 }
 
-bool ReadCsvColumnNames(const std::string& file_name, std::vector<std::string>& names, std::string& message) {
-    names.clear();
-    const GDALDatasetUniquePtr dataset = OpenCsv(file_name, message);
-    if (!dataset) return false;
+Result<std::vector<std::string>> ReadCsvColumnNames(const std::string& file_name) {
+    const GDALDatasetUniquePtr dataset = OpenCsv(file_name);
+    if (!dataset) return CannotOpenCsv(file_name);
     const OGRFeatureDefn& definition = *dataset->GetLayer(0)->GetLayerDefn();
+    std::vector<std::string> names;
     for (int i = 0; i < definition.GetFieldCount(); ++i)
         names.emplace_back(definition.GetFieldDefn(i)->GetNameRef());
-    message.clear();
-    return true;
+    return names;
 }
 
 std::vector<std::string> ScoreMatch::Notes(const std::string& source) const {
@@ -228,8 +214,7 @@ std::vector<std::string> ScoreMatch::Notes(const std::string& source) const {
     return notes;
 }
 
-bool MatchScoresByName(const KeyedScores& scores, const tmap& map, bool by_key_field, ScoreMatch& match,
-                       std::string& message) {
+Result<ScoreMatch> MatchScoresByName(const KeyedScores& scores, const tmap& map, bool by_key_field) {
     const std::size_t n = map.regions.size();
     std::vector<std::string> names(n);
     RegionIndex by_name, by_cut_name;
@@ -243,7 +228,7 @@ bool MatchScoresByName(const KeyedScores& scores, const tmap& map, bool by_key_f
         if (names[r].size() > kElementNameLength)
             by_cut_name.Add(Comparable(std::string_view(names[r]).substr(0, kElementNameLength)), r);
     }
-    match = ScoreMatch{};
+    ScoreMatch match;
     match.region_scores.assign(n, 0);
     std::vector<const std::string*> matched_by(n, nullptr);
     for (std::size_t i = 0; i < scores.keys.size(); ++i) {
@@ -259,24 +244,20 @@ bool MatchScoresByName(const KeyedScores& scores, const tmap& map, bool by_key_f
             match.unmatched_keys.push_back(key);
             continue;
         }
-        if (found->second != RegionIndex::kNone) {
-            message = "Key " + DisplayUtf8(key) + " matches regions " + DisplayUtf8(names[found->first]) +
-                      " and " + DisplayUtf8(names[found->second]);
-            return false;
-        }
+        if (found->second != RegionIndex::kNone)
+            return Status::InputError("Key " + DisplayUtf8(key) + " matches regions " +
+                                      DisplayUtf8(names[found->first]) + " and " +
+                                      DisplayUtf8(names[found->second]));
         const std::size_t r = found->first;
-        if (matched_by[r] != nullptr) {
-            message = "Region " + DisplayUtf8(names[r]) + " is matched by keys " +
-                      DisplayUtf8(*matched_by[r]) + " and " + DisplayUtf8(key);
-            return false;
-        }
+        if (matched_by[r] != nullptr)
+            return Status::InputError("Region " + DisplayUtf8(names[r]) + " is matched by keys " +
+                                      DisplayUtf8(*matched_by[r]) + " and " + DisplayUtf8(key));
         matched_by[r] = &key;
         match.region_scores[r] = scores.values[i];
     }
     match.unmatched_regions =
         static_cast<std::int32_t>(std::count(matched_by.begin(), matched_by.end(), nullptr));
-    message.clear();
-    return true;
+    return match;
 }
 
 } // namespace polytint

@@ -2,6 +2,7 @@
 // Scores keyed by region name, as model results hold them: a real HAR header over a set of regions, or
 // a CSV column beside a key column. Keys are matched to regions; regions without a key get 0.
 #include "map_model.hpp"
+#include "status.hpp"
 
 #include <string>
 #include <vector>
@@ -15,11 +16,10 @@ struct KeyedScores {
 };
 
 // The real header `header` of the HAR file: one dimension, or one of size above 1 with the others 1;
-// its element names are the keys. Messages: the HAR reader's own, "No header H in file F",
+// its element names are the keys. Input errors: the HAR reader's own, "No header H in file F",
 // "Header H of file F is not a real array (type T)", "Header H of file F has more than one dimension
 // (SIZES)", "Header H of file F has no element names".
-[[nodiscard]] bool ReadHarScores(const std::string& file_name, const std::string& header, KeyedScores& scores,
-                                 std::string& message);
+Result<KeyedScores> ReadHarScores(const std::string& file_name, const std::string& header);
 
 // A HAR header scores can come from, for a list to choose from.
 struct HarScoreHeader {
@@ -28,18 +28,16 @@ struct HarScoreHeader {
     std::string sizes; // "REG" or "REG(10)"
 };
 // The headers of the file ReadHarScores accepts, in file order.
-[[nodiscard]] bool ListHarScoreHeaders(const std::string& file_name, std::vector<HarScoreHeader>& headers,
-                                       std::string& message);
+Result<std::vector<HarScoreHeader>> ListHarScoreHeaders(const std::string& file_name);
 
 // The column `column` of the CSV file (first row: the column names; "," or ";" between cells, cells
 // may be quoted), keyed by the column `key_column` (empty: the first). Empty cells are 0.
 // Messages: "Cannot open file F", "No column C in file F", "Could not read the number in line N of
 // column C of file F".
-[[nodiscard]] bool ReadCsvScores(const std::string& file_name, const std::string& column,
-                                 const std::string& key_column, KeyedScores& scores, std::string& message);
+Result<KeyedScores> ReadCsvScores(const std::string& file_name, const std::string& column,
+                                  const std::string& key_column);
 // The column names of the CSV file's first row.
-[[nodiscard]] bool ReadCsvColumnNames(const std::string& file_name, std::vector<std::string>& names,
-                                      std::string& message);
+Result<std::vector<std::string>> ReadCsvColumnNames(const std::string& file_name);
 
 // How keys met regions.
 struct ScoreMatch {
@@ -55,7 +53,6 @@ struct ScoreMatch {
 // the first 12 characters of a longer name (the most a HAR element name holds; blanks at the cut
 // dropped) also matches that region, when no other region's name begins the same. Errors: "Key K matches
 // regions A and B" and "Region R is matched by keys K1 and K2".
-[[nodiscard]] bool MatchScoresByName(const KeyedScores& scores, const tmap& map, bool by_key_field,
-                                     ScoreMatch& match, std::string& message);
+Result<ScoreMatch> MatchScoresByName(const KeyedScores& scores, const tmap& map, bool by_key_field);
 
 } // namespace polytint

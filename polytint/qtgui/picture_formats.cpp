@@ -25,13 +25,18 @@ bool UsableSize(int width, int height) {
     return width > 0 && height > 0 && std::int64_t{width} * height <= kMaxPixels;
 }
 
-bool WriteBytes(const QByteArray& bytes, const std::string& file_name, std::string& message) {
-    if (bytes.isEmpty()) {
-        message = "Cannot write file " + file_name;
-        return false;
-    }
-    return WriteWholeFile(
-        file_name, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), message);
+// Empty bytes mean the picture could not be encoded.
+Status WriteBytes(const QByteArray& bytes, const std::string& file_name) {
+    if (bytes.isEmpty()) return Status::WriteError("Cannot write file " + file_name);
+    return WriteWholeFile(file_name,
+                          std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+Status SaveImageFile(const QImage& image, const std::string& file_name, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format)) bytes.clear();
+    return WriteBytes(bytes, file_name);
 }
 
 void PaintOnWhite(QPaintDevice& device, const Picture& picture) {
@@ -65,14 +70,15 @@ QImage RenderPictureImageAt(const Picture& picture, const QSize& size) {
     return image;
 }
 
-bool SavePngFile(const QImage& image, const std::string& file_name, std::string& message) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) bytes.clear();
-    return WriteBytes(bytes, file_name, message);
+Status SaveBmpFile(const QImage& image, const std::string& file_name) {
+    return SaveImageFile(image, file_name, "BMP");
 }
 
-bool SaveSvgFile(const Picture& picture, const std::string& file_name, std::string& message) {
+Status SavePngFile(const QImage& image, const std::string& file_name) {
+    return SaveImageFile(image, file_name, "PNG");
+}
+
+Status SaveSvgFile(const Picture& picture, const std::string& file_name) {
     QByteArray bytes;
     if (UsableSize(picture.width, picture.height)) {
         QBuffer buffer(&bytes);
@@ -85,10 +91,10 @@ bool SaveSvgFile(const Picture& picture, const std::string& file_name, std::stri
         svg.setTitle("Polytint map");
         PaintOnWhite(svg, picture);
     }
-    return WriteBytes(bytes, file_name, message);
+    return WriteBytes(bytes, file_name);
 }
 
-bool SavePdfFile(const Picture& picture, const std::string& file_name, std::string& message) {
+Status SavePdfFile(const Picture& picture, const std::string& file_name) {
     QByteArray bytes;
     if (UsableSize(picture.width, picture.height)) {
         QBuffer buffer(&bytes);
@@ -102,7 +108,7 @@ bool SavePdfFile(const Picture& picture, const std::string& file_name, std::stri
         pdf.setPageLayout(QPageLayout(page, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         PaintOnWhite(pdf, picture);
     }
-    return WriteBytes(bytes, file_name, message);
+    return WriteBytes(bytes, file_name);
 }
 
 } // namespace polytint

@@ -1,10 +1,7 @@
 #include "picture_painter.hpp"
 
-#include "file_names.hpp"
 #include "qt_text_measurer.hpp"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QFontMetrics>
 #include <QPolygon>
 #include <QString>
@@ -98,16 +95,6 @@ QImage RenderPictureImage(const Picture& picture) {
     PlayPicture(painter, picture);
     painter.end();
     return image;
-}
-
-bool SaveBmpFile(const QImage& image, const std::string& file_name, std::string& message) {
-    message = "Cannot write file " + file_name;
-    if (image.isNull()) return false;
-    // Encoded in memory, then written as every file is: checked, flushed and renamed into place.
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "BMP")) return false;
-    return WriteWholeFile(file_name, std::string_view(bytes.constData(), std::size_t(bytes.size())), message);
 }
 
 } // namespace polytint

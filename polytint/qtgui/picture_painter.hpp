@@ -1,5 +1,5 @@
 #pragma once
-// Plays a Picture on a QPainter (the screen and bitmaps) and writes bitmap files.
+// Plays a Picture on a QPainter: the screen and bitmaps.
 #include "picture.hpp"
 
 #include <QImage>
@@ -13,8 +13,5 @@ void PlayPicture(QPainter& painter, const Picture& picture);
 
 // The picture at its own size on a white image; a null image when the size is unusable.
 QImage RenderPictureImage(const Picture& picture);
-
-// Writes a Windows bitmap of the image. On failure `message` is "Cannot write file NAME".
-[[nodiscard]] bool SaveBmpFile(const QImage& image, const std::string& file_name, std::string& message);
 
 } // namespace polytint

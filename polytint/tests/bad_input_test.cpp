@@ -45,14 +45,16 @@ TEST(BadInput, MapFiles) {
         folder.Write("m.MID", c.mid);
         folder.Write("m.MIF", c.mif);
         tmap map;
-        std::string message;
-        const bool ok = LoadMapFiles(folder.file("m.MIF"), map, message);
-        EXPECT_EQ(ok, c.message.empty()) << c.name;
+        const Status loaded = LoadMapFiles(folder.file("m.MIF"), map);
+        EXPECT_EQ(bool(loaded), c.message.empty()) << c.name;
         if (c.message.rfind("Blank", 0) == 0) {
-            EXPECT_EQ(message.rfind("Blank line in file " + folder.file("m.MID"), 0), 0u)
-                << c.name << message;
-        } else if (!ok) {
-            EXPECT_EQ(message, "Error reading file " + folder.file("m.MIF") + c.message) << c.name;
+            EXPECT_EQ(loaded.message().rfind("Blank line in file " + folder.file("m.MID"), 0), 0u)
+                << c.name << loaded.message();
+        } else if (!loaded) {
+            EXPECT_EQ(loaded.message(), "Error reading file " + folder.file("m.MIF") + c.message) << c.name;
+        }
+        if (!loaded) {
+            EXPECT_EQ(loaded.kind(), ErrorKind::Input) << c.name;
         }
     }
 }
@@ -71,20 +73,20 @@ TEST(BadInput, CentreScoreAndOptionFiles) {
     std::string ctr = Binary();
     std::erase(ctr, '\n');
     folder.Write("m.CTR", "\x01\x02\xFF" + ctr + "\n\n");
-    std::string message;
-    EXPECT_THROW((void)ReadCentres(folder.file("m.MIF"), map, message), FatalErrorException);
+    const Status unreadable = ReadCentres(folder.file("m.MIF"), map);
+    EXPECT_EQ(unreadable.kind(), ErrorKind::Fatal);
     // A truncated one is replaced by computed centres.
     folder.Write("m.CTR", "1.0000  1.00");
-    EXPECT_TRUE(ReadCentres(folder.file("m.MIF"), map, message));
+    EXPECT_TRUE(ReadCentres(folder.file("m.MIF"), map));
     EXPECT_EQ(folder.Read("m.CTR"), "0.5000  0.5000\r\n0.5000  0.5000\r\n");
 
-    EXPECT_FALSE(ReadScoresText(Binary(), "s.txt", map, message));
-    EXPECT_EQ(message, "Could not read data near line 1 of scores file s.txt");
-    EXPECT_TRUE(
-        ReadScoresText(std::string(100000, ' ') + "\r\n\t\r\n", "s.txt", map, message)); // blanks: zeros
+    const Status binary_scores = ReadScoresText(Binary(), "s.txt", map);
+    EXPECT_EQ(binary_scores.kind(), ErrorKind::Input);
+    EXPECT_EQ(binary_scores.message(), "Could not read data near line 1 of scores file s.txt");
+    EXPECT_TRUE(ReadScoresText(std::string(100000, ' ') + "\r\n\t\r\n", "s.txt", map)); // blanks: zeros
     EXPECT_EQ(map.region(1).RawScore, 0);
-    EXPECT_FALSE(ReadScoresText("1e99999\r\n", "s.txt", map, message));                 // out of range
-    EXPECT_TRUE(ReadScoresText(std::string(200, '9') + "\r\n", "s.txt", map, message)); // 64 digits read
+    EXPECT_FALSE(ReadScoresText("1e99999\r\n", "s.txt", map));                 // out of range
+    EXPECT_TRUE(ReadScoresText(std::string(200, '9') + "\r\n", "s.txt", map)); // 64 digits read
     EXPECT_EQ(map.region(1).RawScore, 1e64 - 1);
 
     EmfOptions options;

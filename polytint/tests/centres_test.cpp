@@ -16,8 +16,8 @@ class CentresTest : public ::testing::Test {
         folder.Write("m.MIF", "Region 1\r\n5\r\n0 0\r\n0 2\r\n2 2\r\n2 0\r\n0 0\r\nRegion 1\r\n"
                               "5\r\n146 -35\r\n146 -34\r\n147 -34\r\n147 -35\r\n146 -35\r\n");
         map = tmap{};
-        std::string message;
-        ASSERT_TRUE(LoadMapFiles(folder.file("m.MIF"), map, message)) << message;
+        const Status loaded = LoadMapFiles(folder.file("m.MIF"), map);
+        ASSERT_TRUE(loaded) << loaded.message();
     }
     tmappoint Label(int region) const { return map.region(region).polys[0].showcentroid; }
 
@@ -26,8 +26,7 @@ class CentresTest : public ::testing::Test {
 };
 
 TEST_F(CentresTest, WritesComputedCentresWithFourDecimals) {
-    std::string message;
-    ASSERT_TRUE(WriteCentres(folder.file("m.MIF"), map, message));
+    ASSERT_TRUE(WriteCentres(folder.file("m.MIF"), map));
     EXPECT_EQ(folder.Read("m.CTR"), "1.0000  1.0000\r\n146.5000  -34.5000\r\n");
     EXPECT_EQ(CountLineFeeds(folder.file("m.CTR")), 2);
     EXPECT_EQ(CountLineFeeds(folder.file("absent.CTR")), -1);
@@ -54,8 +53,7 @@ TEST_F(CentresTest, ReadsHandEditedFiles) {
     for (const auto& c : cases) {
         SetUp();
         folder.Write("m.CTR", c.ctr);
-        std::string message;
-        ASSERT_TRUE(ReadCentres(folder.file("m.MIF"), map, message)) << c.name;
+        ASSERT_TRUE(ReadCentres(folder.file("m.MIF"), map)) << c.name;
         EXPECT_EQ(Label(1), c.first) << c.name;
         EXPECT_EQ(Label(2), c.second) << c.name;
         EXPECT_EQ(folder.Read("m.CTR") != c.ctr, c.rewritten) << c.name;
@@ -64,13 +62,10 @@ TEST_F(CentresTest, ReadsHandEditedFiles) {
 
 TEST_F(CentresTest, AnUnreadableNumberIsFatal) {
     folder.Write("m.CTR", "1  1\r\nabc  2\r\n");
-    std::string message;
-    try {
-        (void)ReadCentres(folder.file("m.MIF"), map, message);
-        FAIL() << "no fatal error";
-    } catch (const FatalErrorException& e) {
-        EXPECT_EQ(std::string(e.what()), "Error reading line 2 of file " + folder.file("m.CTR"));
-    }
+    const Status read = ReadCentres(folder.file("m.MIF"), map);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.kind(), ErrorKind::Fatal);
+    EXPECT_EQ(read.message(), "Error reading line 2 of file " + folder.file("m.CTR"));
 }
 
 TEST_F(CentresTest, APreparationDiscardsMovedLabels) {

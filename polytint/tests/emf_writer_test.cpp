@@ -11,6 +11,8 @@
 namespace polytint {
 namespace {
 
+using test::IsOk;
+
 std::uint32_t U32(const std::string& b, std::size_t at) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
            static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
@@ -73,8 +75,7 @@ TEST(EmfWriter, HeaderAndRecordsAreConsistent) {
     test::TempFolder folder;
     RenderState state;
     const Picture picture = SamplePicture(state);
-    std::string message;
-    ASSERT_TRUE(WriteEmfFile(picture, folder.file("map.EMF"), message)) << message;
+    ASSERT_TRUE(IsOk(WriteEmfFile(picture, folder.file("map.EMF"))));
     const std::string bytes = folder.Read("map.EMF");
     ASSERT_GE(bytes.size(), 88u);
     EXPECT_EQ(U32(bytes, 0), 1u);           // EMR_HEADER
@@ -107,10 +108,8 @@ TEST(EmfWriter, SamePictureSameBytes) {
     test::TempFolder folder;
     RenderState state;
     const Picture picture = SamplePicture(state);
-    std::string message;
-    ASSERT_TRUE(WriteEmfFile(picture, folder.file("a.EMF"), message)) << message;
-    ASSERT_TRUE(WriteEmfFile(picture, folder.file("a_much_longer_name_for_the_second_picture.EMF"), message))
-        << message;
+    ASSERT_TRUE(IsOk(WriteEmfFile(picture, folder.file("a.EMF"))));
+    ASSERT_TRUE(IsOk(WriteEmfFile(picture, folder.file("a_much_longer_name_for_the_second_picture.EMF"))));
     const std::string first = folder.Read("a.EMF");
     EXPECT_EQ(first, folder.Read("a_much_longer_name_for_the_second_picture.EMF"));
     // The font record is the plain 92-byte logical font after the handle: 104 bytes in all.
@@ -125,8 +124,7 @@ TEST(EmfWriter, AnIndependentReaderSeesThePicture) {
     test::TempFolder folder;
     RenderState state;
     const Picture picture = SamplePicture(state);
-    std::string message;
-    ASSERT_TRUE(WriteEmfFile(picture, folder.file("map.EMF"), message)) << message;
+    ASSERT_TRUE(IsOk(WriteEmfFile(picture, folder.file("map.EMF"))));
     const std::string command = std::string(EMF2SVG_PROGRAM) + " -i '" + folder.file("map.EMF") + "' -o '" +
                                 folder.file("map.svg") + "' 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -156,19 +154,20 @@ TEST(EmfWriter, AFailedWriteKeepsTheOldFile) {
     folder.Write("map.EMF", "the good old picture");
     RenderState state;
     const Picture picture = SamplePicture(state);
-    std::string message;
+    Status written = Status::Ok();
     {
         const tarnex::test::ScopedFileSizeLimit full_disk(512);
-        EXPECT_FALSE(WriteEmfFile(picture, folder.file("map.EMF"), message));
+        written = WriteEmfFile(picture, folder.file("map.EMF"));
     }
-    EXPECT_EQ(message, "Cannot write file " + folder.file("map.EMF") + ": File too large");
+    EXPECT_EQ(written.kind(), ErrorKind::Write);
+    EXPECT_EQ(written.message(), "Cannot write file " + folder.file("map.EMF") + ": File too large");
     EXPECT_EQ(folder.Read("map.EMF"), "the good old picture");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 
-    EXPECT_FALSE(WriteEmfFile(picture, folder.file("missing/map.EMF"), message));
-    EXPECT_EQ(message, "Cannot write file " + folder.file("missing/map.EMF") + ": No such file or directory");
+    EXPECT_EQ(WriteEmfFile(picture, folder.file("missing/map.EMF")).message(),
+              "Cannot write file " + folder.file("missing/map.EMF") + ": No such file or directory");
 
-    ASSERT_TRUE(WriteEmfFile(picture, folder.file("map.EMF"), message)) << message;
+    ASSERT_TRUE(IsOk(WriteEmfFile(picture, folder.file("map.EMF"))));
     EXPECT_EQ(folder.Read("map.EMF").substr(40, 4), " EMF");
 }
 

@@ -18,6 +18,8 @@
 namespace polytint {
 namespace {
 
+using test::IsOk;
+
 namespace fs = std::filesystem;
 
 class FileWriting : public ::testing::Test {
@@ -26,8 +28,7 @@ class FileWriting : public ::testing::Test {
         folder.Write("m.MID", "A\r\nB\r\n");
         folder.Write("m.MIF", "Region 1\r\n5\r\n0 0\r\n0 2\r\n2 2\r\n2 0\r\n0 0\r\nRegion 1\r\n"
                               "5\r\n146 -35\r\n146 -34\r\n147 -34\r\n147 -35\r\n146 -35\r\n");
-        std::string message;
-        ASSERT_TRUE(LoadMapFiles(folder.file("m.MIF"), map, message)) << message;
+        ASSERT_TRUE(IsOk(LoadMapFiles(folder.file("m.MIF"), map)));
         picture.width = 40;
         picture.height = 30;
         picture.ops = {RectangleOp{0, 0, 40, 30}};
@@ -35,15 +36,15 @@ class FileWriting : public ::testing::Test {
 
     struct Writer {
         const char* file; // the name written
-        std::function<bool(std::string& message)> write;
+        std::function<Status()> write;
     };
     std::vector<Writer> Writers() {
         const std::string map_name = folder.file("m.MIF");
         return {
-            {"m.EMF", [=, this](std::string& m) { return WriteEmfFile(picture, folder.file("m.EMF"), m); }},
-            {"m.OPT", [=](std::string& m) { return WriteOptFile(map_name, EmfOptions{}, m); }},
-            {"m.CTR", [=, this](std::string& m) { return WriteCentres(map_name, map, m); }},
-            {"m.MIF", [=, this](std::string& m) { return SaveMapFiles(map_name, map, m); }},
+            {"m.EMF", [=, this] { return WriteEmfFile(picture, folder.file("m.EMF")); }},
+            {"m.OPT", [=] { return WriteOptFile(map_name, EmfOptions{}); }},
+            {"m.CTR", [=, this] { return WriteCentres(map_name, map); }},
+            {"m.MIF", [=, this] { return SaveMapFiles(map_name, map); }},
         };
     }
     std::vector<std::string> Names() const {
@@ -64,14 +65,13 @@ TEST_F(FileWriting, AFullDiskKeepsTheOldFile) {
         const std::string old = "old " + std::string(writer.file) + " contents";
         folder.Write(writer.file, old);
         const auto before = Names();
-        std::string message;
-        bool written = true;
+        Status written = Status::Ok();
         {
             const tarnex::test::ScopedFileSizeLimit full_disk(8);
-            written = writer.write(message);
+            written = writer.write();
         }
-        EXPECT_FALSE(written) << writer.file;
-        EXPECT_EQ(message, "Cannot write file " + folder.file(writer.file) + ": File too large");
+        EXPECT_EQ(written.kind(), ErrorKind::Write) << writer.file;
+        EXPECT_EQ(written.message(), "Cannot write file " + folder.file(writer.file) + ": File too large");
         EXPECT_EQ(folder.Read(writer.file), old) << writer.file;
         EXPECT_EQ(Names(), before) << writer.file;
     }
@@ -82,13 +82,13 @@ TEST_F(FileWriting, TargetsThatAreNotRegularFilesAreLeftAlone) {
         const std::string file = writer.file;
         fs::remove(folder.file(file));
         ASSERT_EQ(::mkfifo(folder.file(file).c_str(), 0644), 0);
-        std::string message;
-        EXPECT_FALSE(writer.write(message)) << file;
-        EXPECT_EQ(message, "Cannot write file " + folder.file(file) + ": not a regular file");
+        const Status to_fifo = writer.write();
+        EXPECT_EQ(to_fifo.kind(), ErrorKind::Write) << file;
+        EXPECT_EQ(to_fifo.message(), "Cannot write file " + folder.file(file) + ": not a regular file");
         EXPECT_TRUE(fs::is_fifo(folder.file(file))) << file;
         fs::remove(folder.file(file));
         fs::create_symlink("/dev/null", folder.file(file));
-        EXPECT_FALSE(writer.write(message)) << file;
+        EXPECT_FALSE(writer.write()) << file;
         EXPECT_TRUE(fs::is_symlink(folder.file(file))) << file;
         fs::remove(folder.file(file));
         if (file == "m.MIF") folder.Write("m.MIF", "");
@@ -106,8 +106,7 @@ TEST_F(FileWriting, PlantedLinksAreNotWrittenThrough) {
             fs::remove(folder.file(file));
             fs::create_symlink(folder.file("victim"), folder.file(file));
         }
-        std::string message;
-        EXPECT_TRUE(writer.write(message)) << message;
+        EXPECT_TRUE(IsOk(writer.write())) << file;
         EXPECT_EQ(folder.Read("victim"), "precious") << file;
         EXPECT_FALSE(fs::is_symlink(folder.file(file))) << file;
         EXPECT_TRUE(fs::is_symlink(folder.file(file + ".tmp~"))) << file;
@@ -118,15 +117,13 @@ TEST_F(FileWriting, PlantedLinksAreNotWrittenThrough) {
 TEST_F(FileWriting, ParallelWritersOfOneFileBothSucceed) {
     std::string expected;
     {
-        std::string message;
-        ASSERT_TRUE(WriteOptFile(folder.file("m.MIF"), EmfOptions{}, message));
+        ASSERT_TRUE(IsOk(WriteOptFile(folder.file("m.MIF"), EmfOptions{})));
         expected = folder.Read("m.OPT");
     }
     std::atomic<int> failures{0};
     auto run = [&] {
         for (int i = 0; i < 50; ++i) {
-            std::string message;
-            if (!WriteOptFile(folder.file("m.MIF"), EmfOptions{}, message)) ++failures;
+            if (!WriteOptFile(folder.file("m.MIF"), EmfOptions{})) ++failures;
         }
     };
     std::thread first(run), second(run);

@@ -11,6 +11,8 @@
 namespace polytint {
 namespace {
 
+using test::IsOk;
+
 // Three regions: a square with a hole, two separate squares, and a name outside ASCII; every ring
 // closed, the holes' areas distinct so the region's polygons sort the same whatever the ring order.
 const std::vector<test::TestFeature> kFeatures = {
@@ -33,12 +35,11 @@ constexpr const char* kMid = "\"North\"\r\n\"South\"\r\n\"C\xC3\xB4te d'Ivoire\"
 std::string EmfOfMap(const test::TempFolder& folder, const std::string& map_name,
                      const std::string& emf_name) {
     MapDocument document;
-    std::string message;
-    EXPECT_TRUE(LoadMapIntoDocument(document, folder.file(map_name), nullptr, message)) << message;
+    EXPECT_TRUE(IsOk(LoadMapIntoDocument(document, folder.file(map_name), nullptr)));
     document.options.live.ShowNames = true;
     ApproximateTextMeasurer measurer;
     RedrawDocument(document, measurer);
-    EXPECT_TRUE(WriteEmfFile(document.MF, folder.file(emf_name), message)) << message;
+    EXPECT_TRUE(IsOk(WriteEmfFile(document.MF, folder.file(emf_name))));
     return folder.Read(emf_name);
 }
 
@@ -80,8 +81,8 @@ TEST(GdalMap, RegionsTakeTheirNamesAndKeysFromTheChosenFields) {
     };
     for (const auto& c : cases) {
         tmap map;
-        std::string message, notice;
-        ASSERT_TRUE(LoadGdalMapFile(folder.file("m.gpkg"), c.fields, map, message, notice)) << message;
+        std::string notice;
+        ASSERT_TRUE(IsOk(LoadGdalMapFile(folder.file("m.gpkg"), c.fields, map, notice)));
         std::vector<std::string> names, keys;
         for (const auto& region : map.regions) {
             names.push_back(region.regname);
@@ -101,8 +102,8 @@ TEST(GdalMap, WithoutAStringFieldRegionsAreNumberedInFeatureOrder) {
         {"type":"Feature","properties":{"v":2},"geometry":{"type":"Polygon","coordinates":[[[0,0],[0,1],[1,1],[0,0]]]}}
         ]})");
     tmap map;
-    std::string message, notice;
-    ASSERT_TRUE(LoadGdalMapFile(file, {}, map, message, notice)) << message;
+    std::string notice;
+    ASSERT_TRUE(IsOk(LoadGdalMapFile(file, {}, map, notice)));
     ASSERT_EQ(map.numregion(), 1);
     EXPECT_EQ(map.region(1).regname, "2");
 }
@@ -118,8 +119,7 @@ TEST(GdalMap, AMixedLayerDrawsItsPolygonsAndCountsTheRest) {
                             {"nothing", ""},
                             {"both", "GEOMETRYCOLLECTION (POINT (9 9),POLYGON ((3 0,3 1,4 1,3 0)))"}}));
     MapDocument document;
-    std::string message;
-    ASSERT_TRUE(LoadMapIntoDocument(document, file, nullptr, message)) << message;
+    ASSERT_TRUE(IsOk(LoadMapIntoDocument(document, file, nullptr)));
     ASSERT_EQ(document.AMap.numregion(), 2);
     EXPECT_EQ(document.AMap.region(1).regname, "\"square\"");
     EXPECT_EQ(document.AMap.region(2).regname, "\"both\"");
@@ -153,11 +153,11 @@ TEST(GdalMap, BadInputsAreRefusedWithAMessage) {
         SCOPED_TRACE(c.name);
         MapDocument document;
         document.fields = c.fields;
-        std::string message;
-        EXPECT_FALSE(LoadMapIntoDocument(document, folder.file(c.file), nullptr, message));
+        const Status loaded = LoadMapIntoDocument(document, folder.file(c.file), nullptr);
+        EXPECT_EQ(loaded.kind(), ErrorKind::Input);
         std::string expected = c.expected;
         expected.replace(expected.find("FILE"), 4, folder.file(c.file));
-        EXPECT_EQ(message.substr(0, expected.size()), expected);
+        EXPECT_EQ(loaded.message().substr(0, expected.size()), expected);
         EXPECT_FALSE(document.MapLoaded);
     }
 }
@@ -165,20 +165,18 @@ TEST(GdalMap, BadInputsAreRefusedWithAMessage) {
 TEST(GdalMap, AMissingFileIsReportedByItsOwnName) {
     test::TempFolder folder;
     MapDocument document;
-    std::string message;
-    EXPECT_FALSE(LoadMapIntoDocument(document, folder.file("absent.shp"), nullptr, message));
-    EXPECT_EQ(message, "Cannot locate file\r\n" + folder.file("absent.shp"));
+    EXPECT_EQ(LoadMapIntoDocument(document, folder.file("absent.shp"), nullptr).message(),
+              "Cannot locate file\r\n" + folder.file("absent.shp"));
 }
 
 TEST(GdalMap, MapSaveAsWritesAMifPairThatLoadsAgain) {
     test::TempFolder folder;
     ASSERT_TRUE(test::WriteGdalMap("GPKG", folder.file("m.gpkg"), wkbPolygon, kFeatures));
     MapDocument document;
-    std::string message;
-    ASSERT_TRUE(LoadMapIntoDocument(document, folder.file("m.gpkg"), nullptr, message)) << message;
-    ASSERT_TRUE(SaveMapFiles(folder.file("copy.MIF"), document.AMap, message)) << message;
+    ASSERT_TRUE(IsOk(LoadMapIntoDocument(document, folder.file("m.gpkg"), nullptr)));
+    ASSERT_TRUE(IsOk(SaveMapFiles(folder.file("copy.MIF"), document.AMap)));
     MapDocument copy;
-    ASSERT_TRUE(LoadMapIntoDocument(copy, folder.file("copy.MIF"), nullptr, message)) << message;
+    ASSERT_TRUE(IsOk(LoadMapIntoDocument(copy, folder.file("copy.MIF"), nullptr)));
     EXPECT_EQ(copy.AMap.namelines, document.AMap.namelines);
     EXPECT_EQ(copy.AMap.nMapPoints, document.AMap.nMapPoints);
 }

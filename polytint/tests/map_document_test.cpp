@@ -1,11 +1,14 @@
 #include "map_document.hpp"
 #include "test_files.hpp"
+#include "test_support/scoped_state.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>
 
 namespace polytint {
 namespace {
+
+using test::IsOk;
 
 const char* kMif = "Region 1\r\n5\r\n0 0\r\n0 2\r\n2 2\r\n2 0\r\n0 0\r\n";
 
@@ -16,8 +19,7 @@ TEST(MapDocument, LoadingResetsOptionsAndWritesCompanionFiles) {
     folder.Write("a.OPT", "FontSize 12\r\n");
     MapDocument document;
     ASSERT_TRUE(document.options.SetOptionFromText(document.options.FindOption("ShowLegend"), "False"));
-    std::string message;
-    ASSERT_TRUE(LoadMapIntoDocument(document, folder.file("a.MIF"), nullptr, message)) << message;
+    ASSERT_TRUE(IsOk(LoadMapIntoDocument(document, folder.file("a.MIF"), nullptr)));
     EXPECT_EQ(document.options.live.FontSize, 12);
     EXPECT_TRUE(document.options.live.ShowLegend); // reset to its default first
     EXPECT_TRUE(document.MapLoaded);
@@ -40,12 +42,12 @@ TEST(MapDocument, AFailedLoadKeepsTheMapAndItsOptions) {
     folder.Write("bad.MIF", "Region 1\r\nfive\r\n");
     folder.Write("bad.OPT", "FontSize 9\r\n");
     MapDocument document;
-    std::string message;
-    ASSERT_TRUE(LoadMapIntoDocument(document, folder.file("good.MIF"), nullptr, message));
+    ASSERT_TRUE(IsOk(LoadMapIntoDocument(document, folder.file("good.MIF"), nullptr)));
 
-    EXPECT_FALSE(LoadMapIntoDocument(document, folder.file("bad.MIF"), nullptr, message));
-    EXPECT_EQ(message, "Error reading file " + folder.file("bad.MIF") +
-                           " near line 2\r\nwhile expecting to read NumPoint line");
+    const Status bad_map = LoadMapIntoDocument(document, folder.file("bad.MIF"), nullptr);
+    EXPECT_EQ(bad_map.kind(), ErrorKind::Input);
+    EXPECT_EQ(bad_map.message(), "Error reading file " + folder.file("bad.MIF") +
+                                     " near line 2\r\nwhile expecting to read NumPoint line");
     EXPECT_EQ(document.MapFileName, folder.file("good.MIF"));
     EXPECT_EQ(document.AMap.numregion(), 1);
     EXPECT_EQ(document.options.live.FontSize, 6); // the kept map keeps its options
@@ -53,14 +55,27 @@ TEST(MapDocument, AFailedLoadKeepsTheMapAndItsOptions) {
               std::string::npos); // the failed map's are written
     EXPECT_FALSE(folder.Exists("bad.CTR"));
 
-    EXPECT_FALSE(LoadMapIntoDocument(document, folder.file("none.MIF"), nullptr, message));
-    EXPECT_EQ(message, "Cannot locate file\r\n" + folder.file("none.MID"));
+    const Status missing = LoadMapIntoDocument(document, folder.file("none.MIF"), nullptr);
+    EXPECT_EQ(missing.kind(), ErrorKind::Input);
+    EXPECT_EQ(missing.message(), "Cannot locate file\r\n" + folder.file("none.MID"));
 
+    // A map whose label points cannot be read, and one whose OPT file cannot be written.
     folder.Write("bad.CTR", "x  1\r\n");
     folder.Write("bad.MID", "A\r\n");
     folder.Write("bad.MIF", kMif);
-    EXPECT_THROW((void)LoadMapIntoDocument(document, folder.file("bad.MIF"), nullptr, message),
-                 FatalErrorException);
+    const Status bad_centres = LoadMapIntoDocument(document, folder.file("bad.MIF"), nullptr);
+    EXPECT_EQ(bad_centres.kind(), ErrorKind::Fatal);
+    EXPECT_EQ(bad_centres.message(), "Error reading line 1 of file " + folder.file("bad.CTR"));
+    EXPECT_EQ(document.MapFileName, folder.file("good.MIF"));
+    EXPECT_EQ(document.options.live.FontSize, 6);
+    folder.Write("bad.CTR", "1  1\r\n");
+    Status unwritable = Status::Ok();
+    {
+        const tarnex::test::ScopedFileSizeLimit full_disk(8);
+        unwritable = LoadMapIntoDocument(document, folder.file("bad.MIF"), nullptr);
+    }
+    EXPECT_EQ(unwritable.kind(), ErrorKind::Write);
+    EXPECT_EQ(unwritable.message(), "Cannot write file " + folder.file("bad.OPT") + ": File too large");
     EXPECT_EQ(document.MapFileName, folder.file("good.MIF"));
     EXPECT_EQ(document.options.live.FontSize, 6);
 }
@@ -70,12 +85,11 @@ TEST(MapDocument, ScoresNeedAReadableFile) {
     folder.Write("a.MID", "A\r\nB\r\n");
     folder.Write("a.MIF", std::string(kMif) + kMif);
     MapDocument document;
-    std::string message;
-    ASSERT_TRUE(LoadMapIntoDocument(document, folder.file("a.MIF"), nullptr, message));
-    EXPECT_TRUE(LoadScoresIntoDocument(document, folder.Write("s.txt", "2\r\n1\r\n"), message));
+    ASSERT_TRUE(IsOk(LoadMapIntoDocument(document, folder.file("a.MIF"), nullptr)));
+    EXPECT_TRUE(IsOk(LoadScoresIntoDocument(document, folder.Write("s.txt", "2\r\n1\r\n"))));
     EXPECT_TRUE(document.AMap.HasScores);
     EXPECT_EQ(document.AMap.region(1).Rank, 2);
-    EXPECT_FALSE(LoadScoresIntoDocument(document, folder.Write("t.txt", "7\r\nx\r\n"), message));
+    EXPECT_FALSE(LoadScoresIntoDocument(document, folder.Write("t.txt", "7\r\nx\r\n")));
     EXPECT_EQ(document.AMap.region(1).RawScore, 7); // read before the failure
     EXPECT_EQ(document.AMap.region(1).Rank, 2);     // the order stays as it was
 }

@@ -7,6 +7,8 @@
 namespace polytint {
 namespace {
 
+using test::IsOk;
+
 using test::TempFolder;
 
 const std::string kSquare = "5\r\n0 0\r\n0 1\r\n1 1\r\n1 0\r\n0 0\r\n";
@@ -34,18 +36,16 @@ TEST(MidFile, BlankLinesOnlyAtTheEnd) {
     };
     for (const auto& c : cases) {
         tmap map;
-        std::string message;
-        const bool ok = ReadMidText(c.text, "x.MID", map, message);
-        EXPECT_EQ(ok, c.regions >= 0) << c.name;
-        EXPECT_EQ(message, c.message) << c.name;
-        if (ok) {
+        const Status read = ReadMidText(c.text, "x.MID", map);
+        EXPECT_EQ(bool(read), c.regions >= 0) << c.name;
+        EXPECT_EQ(read.message(), c.message) << c.name;
+        if (read) {
             EXPECT_EQ(map.numregion(), c.regions) << c.name;
             EXPECT_EQ(map.namelines.size(), static_cast<std::size_t>(c.regions)) << c.name;
         }
     }
     tmap map;
-    std::string message;
-    ASSERT_TRUE(ReadMidText("\"A\"\r\n  \"B\" \t\r\n", "x", map, message));
+    ASSERT_TRUE(IsOk(ReadMidText("\"A\"\r\n  \"B\" \t\r\n", "x", map)));
     EXPECT_EQ(map.region(2).regname, "\"B\""); // the whole trimmed line
 }
 
@@ -72,8 +72,7 @@ TEST(MifFile, ReadsObjectsTrailersAndHeaderLines) {
                             "region 1\r\n" +
                             kSquare;
     tmap map = MapWithRegions(3);
-    std::string message;
-    ASSERT_TRUE(ReadMifText(mif, "m.MIF", map, message)) << message;
+    ASSERT_TRUE(IsOk(ReadMifText(mif, "m.MIF", map)));
     EXPECT_EQ(map.headlines,
               (std::vector<std::string>{"Version 300", "Charset \"WindowsLatin1\"", "", "Data"}));
     ASSERT_EQ(map.region(1).numpoly(), 2);
@@ -104,14 +103,14 @@ TEST(MifFile, CoordinateLines) {
     };
     for (const auto& c : cases) {
         tmap map = MapWithRegions(1);
-        std::string message;
         const std::string mif =
             std::string("Region 1\r\n  5\r\n0 0\r\n0 1\r\n1 1\r\n") + c.line + "\r\n0 0\r\n";
-        EXPECT_EQ(ReadMifText(mif, "m.MIF", map, message), c.ok) << c.line;
+        const Status read = ReadMifText(mif, "m.MIF", map);
+        EXPECT_EQ(bool(read), c.ok) << c.line;
         if (c.ok) {
             EXPECT_EQ(map.region(1).polys[0].points[3], c.point) << c.line;
         } else {
-            EXPECT_EQ(message,
+            EXPECT_EQ(read.message(),
                       "Error reading file m.MIF near line 6\r\nwhile expecting to read coordinates line")
                 << c.line;
         }
@@ -146,11 +145,10 @@ TEST(MifFile, FailuresNameTheLineAndTheItem) {
     };
     for (const auto& c : cases) {
         tmap map = MapWithRegions(c.regions);
-        std::string message;
-        const bool ok = ReadMifText(c.mif, "m.MIF", map, message);
-        EXPECT_EQ(ok, c.where.empty()) << c.name;
+        const Status read = ReadMifText(c.mif, "m.MIF", map);
+        EXPECT_EQ(bool(read), c.where.empty()) << c.name;
         if (!c.where.empty()) {
-            EXPECT_EQ(message, "Error reading file m.MIF near line " + c.where) << c.name;
+            EXPECT_EQ(read.message(), "Error reading file m.MIF near line " + c.where) << c.name;
         }
     }
 }
@@ -161,17 +159,16 @@ TEST(MifFile, ReadsUtf16AndUsesTheProcessDecimalSeparator) {
     for (char c : text)
         utf16le += std::string{c, '\0'};
     tmap map = MapWithRegions(1);
-    std::string message;
-    ASSERT_TRUE(ReadMifText(utf16le, "m.MIF", map, message)) << message;
+    ASSERT_TRUE(IsOk(ReadMifText(utf16le, "m.MIF", map)));
     EXPECT_EQ(map.region(1).polys[0].numpoint(), 5);
 
     SetProcessDecimalSeparator(',');
     tmap comma = MapWithRegions(1);
     const bool comma_ok =
-        ReadMifText("Region 1\r\n4\r\n0,5 0\r\n0 1\r\n1 1\r\n0,5 0\r\n", "m.MIF", comma, message);
+        bool(ReadMifText("Region 1\r\n4\r\n0,5 0\r\n0 1\r\n1 1\r\n0,5 0\r\n", "m.MIF", comma));
     tmap point = MapWithRegions(1);
     const bool point_ok =
-        ReadMifText("Region 1\r\n4\r\n0.5 0\r\n0 1\r\n1 1\r\n0.5 0\r\n", "m.MIF", point, message);
+        bool(ReadMifText("Region 1\r\n4\r\n0.5 0\r\n0 1\r\n1 1\r\n0.5 0\r\n", "m.MIF", point));
     SetProcessDecimalSeparator('.');
     ASSERT_TRUE(comma_ok);
     EXPECT_EQ(comma.region(1).polys[0].points[0].x, 0.5);
@@ -186,18 +183,17 @@ TEST(MapFiles, LoadPrepareSaveAndReadBack) {
         "Version 300\r\nData\r\n\r\nRegion 1\r\n  5\r\n0.12345 0\r\n2 0\r\n2 2\r\n0 2\r\n0.12345 0\r\n"
         "    Brush (2,255,255)\r\nNONE\r\n");
     tmap map;
-    std::string message;
     // The extension of the given name does not matter, nor the letter case of the files'.
-    ASSERT_TRUE(LoadMapFiles(folder.file("m.whatever"), map, message)) << message;
+    ASSERT_TRUE(IsOk(LoadMapFiles(folder.file("m.whatever"), map)));
     EXPECT_DOUBLE_EQ(map.region(1).polys[0].PolArea, 3.87655);
-    ASSERT_TRUE(SaveMapFiles(folder.file("copy.MIF"), map, message)) << message;
+    ASSERT_TRUE(IsOk(SaveMapFiles(folder.file("copy.MIF"), map)));
     EXPECT_EQ(folder.Read("copy.MID"), "\"North\"\r\n\"South\"\r\n");
     EXPECT_EQ(folder.Read("copy.MIF"),
               "Version 300\r\nData\r\n\r\nREGION 1\r\n5\r\n0.123 0.000\r\n0.000 2.000\r\n"
               "2.000 2.000\r\n2.000 0.000\r\n0.123 0.000\r\n    Brush (2,255,255)\r\n"
               "REGION 1\r\n0\r\n");
     tmap again;
-    ASSERT_TRUE(LoadMapFiles(folder.file("copy"), again, message)) << message;
+    ASSERT_TRUE(IsOk(LoadMapFiles(folder.file("copy"), again)));
     ASSERT_EQ(again.numregion(), 2);
     EXPECT_EQ(again.region(1).polys[0].points, (pointArr{{0.123, 0}, {0, 2}, {2, 2}, {2, 0}, {0.123, 0}}));
     EXPECT_EQ(again.region(2).polys[0].numpoint(), 0);
@@ -206,21 +202,18 @@ TEST(MapFiles, LoadPrepareSaveAndReadBack) {
 TEST(MapFiles, MissingFilesAndReadErrors) {
     TempFolder folder;
     tmap map;
-    std::string message;
-    EXPECT_FALSE(LoadMapFiles(folder.file("none.MIF"), map, message));
-    EXPECT_EQ(message, "Cannot locate file: " + folder.file("none.MID"));
+    EXPECT_EQ(LoadMapFiles(folder.file("none.MIF"), map).message(),
+              "Cannot locate file: " + folder.file("none.MID"));
     folder.Write("half.MID", "A\r\n");
-    EXPECT_FALSE(LoadMapFiles(folder.file("half.MIF"), map, message));
-    EXPECT_EQ(message, "Cannot locate file: " + folder.file("half.MIF"));
-    EXPECT_FALSE(ReadMifFile(folder.file("absent.MIF"), map, message));
-    EXPECT_EQ(message,
+    EXPECT_EQ(LoadMapFiles(folder.file("half.MIF"), map).message(),
+              "Cannot locate file: " + folder.file("half.MIF"));
+    EXPECT_EQ(ReadMifFile(folder.file("absent.MIF"), map).message(),
               "Error reading file " + folder.file("absent.MIF") + " near line 0\r\nwhile expecting to read ");
 }
 
 TEST(MapFiles, TheBundledWorldMapLoads) {
     tmap map;
-    std::string message;
-    ASSERT_TRUE(LoadMapFiles(std::string(POLYTINT_DATA_DIR) + "/world.MIF", map, message)) << message;
+    ASSERT_TRUE(IsOk(LoadMapFiles(std::string(POLYTINT_DATA_DIR) + "/world.MIF", map)));
     EXPECT_EQ(map.numregion(), 177);
     EXPECT_EQ(map.region(1).regname, "\"Fiji\"");
     EXPECT_GT(map.nMapPoints, 10000);
@@ -236,8 +229,7 @@ TEST(MapFiles, ThousandsOfRegionsLoad) {
     folder.Write("grid.MIF", grid.mif);
     folder.Write("grid.MID", grid.mid);
     tmap map;
-    std::string message;
-    ASSERT_TRUE(LoadMapFiles(folder.file("grid.MIF"), map, message)) << message;
+    ASSERT_TRUE(IsOk(LoadMapFiles(folder.file("grid.MIF"), map)));
     EXPECT_EQ(map.numregion(), 5000);
     EXPECT_EQ(map.nMapPoints, 25000);
     EXPECT_EQ(map.ExtentX, 100);

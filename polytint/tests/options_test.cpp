@@ -7,6 +7,8 @@
 namespace polytint {
 namespace {
 
+using test::IsOk;
+
 int CountLines(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
@@ -116,8 +118,7 @@ TEST(OptFile, ReadsLinesAndReportsIgnoredOnes) {
                              "Ignored undecipherable option: \"FontSize 12x\"\n");
 
     test::TempFolder folder;
-    std::string message;
-    ASSERT_TRUE(WriteOptFile(folder.file("m.MIF"), options, message));
+    ASSERT_TRUE(IsOk(WriteOptFile(folder.file("m.MIF"), options)));
     const std::string written = folder.Read("m.OPT");
     EXPECT_EQ(CountLines(written), 36);
     EXPECT_NE(written.find("\r\nFontSize 25  ! Font Size (4..10) [Integer]\r\n"), std::string::npos);
@@ -128,12 +129,13 @@ TEST(OptFile, TitleRoundTripLosesBlanksAndComments) {
     test::TempFolder folder;
     EmfOptions options;
     ASSERT_TRUE(options.SetOptionFromText(options.FindOption("Title"), "Growth ! 2024"));
-    std::string message;
-    ASSERT_TRUE(WriteOptFile(folder.file("m.MIF"), options, message));
+    ASSERT_TRUE(IsOk(WriteOptFile(folder.file("m.MIF"), options)));
     EmfOptions again;
-    ASSERT_TRUE(ReadOptFile(folder.file("m.mif"), again, nullptr, message));
+    ASSERT_TRUE(IsOk(ReadOptFile(folder.file("m.mif"), again, nullptr)));
     EXPECT_EQ(again.live.Title, "Growth");
-    EXPECT_FALSE(ReadOptFile(folder.file("absent.MIF"), again, nullptr, message));
+    EXPECT_EQ(ReadOptFile(folder.file("absent.MIF"), again, nullptr).message(),
+              "Cannot open file " +
+                  folder.file("absent.MIF").substr(0, folder.file("absent.MIF").size() - 4) + ".OPT");
 }
 
 } // namespace

@@ -63,35 +63,30 @@ TEST(ParseNumber, PointAndCommaSeparators) {
     };
     for (const auto& c : cases) {
         SeparatorScope scope(c.separator);
-        double value = -1;
-        std::string message;
-        EXPECT_EQ(ParseNumber(c.text, value, message), c.ok) << c.text;
+        const Result<double> value = ParseNumber(c.text);
+        EXPECT_EQ(bool(value), c.ok) << c.text;
         if (c.ok) {
-            EXPECT_EQ(value, c.value) << c.text;
+            EXPECT_EQ(*value, c.value) << c.text;
         } else {
-            EXPECT_EQ(message, "\"" + std::string(c.text) + "\" is not a number");
+            EXPECT_EQ(value.message(), "\"" + std::string(c.text) + "\" is not a number");
         }
     }
 }
 
 TEST(PastedLine, CellsAndMessages) {
-    std::vector<float> row;
-    int columns = -1;
-    std::string message;
-    ASSERT_TRUE(ParsePastedLine("1\t\t- \t0.1\t", row, columns, message));
-    EXPECT_EQ(columns, 5);
-    EXPECT_EQ(row, (std::vector<float>{1, 0, 0, 0.1f, 0}));
-    EXPECT_NE(static_cast<double>(row[3]), 0.1); // held in single precision
+    const Result<std::vector<float>> row = ParsePastedLine("1\t\t- \t0.1\t");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(*row, (std::vector<float>{1, 0, 0, 0.1f, 0}));
+    EXPECT_NE(static_cast<double>((*row)[3]), 0.1); // held in single precision
 
-    ASSERT_TRUE(ParsePastedLine("", row, columns, message));
-    EXPECT_EQ(columns, 0);
+    const Result<std::vector<float>> empty = ParsePastedLine("");
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->empty());
 
-    EXPECT_FALSE(ParsePastedLine("1\tabc ", row, columns, message));
-    EXPECT_EQ(message, "Expected number in col 2, found: \"abc\".");
-    EXPECT_FALSE(ParsePastedLine("1\t2\t3", row, columns, message, 2));
-    EXPECT_EQ(message, "Too many numbers in pasted line (3), max is 2.");
-    EXPECT_FALSE(ParsePastedLine(std::string(10000, '\t'), row, columns, message));
-    EXPECT_EQ(message, "Too many numbers in pasted line (10001), max is 10000.");
+    EXPECT_EQ(ParsePastedLine("1\tabc ").message(), "Expected number in col 2, found: \"abc\".");
+    EXPECT_EQ(ParsePastedLine("1\t2\t3", 2).message(), "Too many numbers in pasted line (3), max is 2.");
+    EXPECT_EQ(ParsePastedLine(std::string(10000, '\t')).message(),
+              "Too many numbers in pasted line (10001), max is 10000.");
 }
 
 TEST(ClipboardLines, TrailingBreaks) {
@@ -109,29 +104,22 @@ TEST(ClipboardLines, TrailingBreaks) {
         {"\r\n", {}},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> lines;
-        std::string message;
-        ASSERT_TRUE(GetClipboardLines(c.text, lines, message));
-        EXPECT_EQ(lines, c.lines) << c.text;
+        const Result<std::vector<std::string>> lines = GetClipboardLines(c.text);
+        ASSERT_TRUE(lines) << c.text;
+        EXPECT_EQ(*lines, c.lines) << c.text;
     }
-    std::vector<std::string> lines;
-    std::string message;
-    EXPECT_FALSE(GetClipboardLines("", lines, message));
-    EXPECT_EQ(message, "Clipboard contains no suitable data");
+    const Result<std::vector<std::string>> none = GetClipboardLines("");
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.message(), "Clipboard contains no suitable data");
 }
 
 TEST(PasteMatrix, RowsMustAgree) {
-    std::vector<std::vector<float>> table;
-    int rows = 0, columns = 0;
-    std::string message;
-    EXPECT_FALSE(PasteMatrix("1\t2\r\n3\t4\t5\r\n", table, rows, columns, message));
-    EXPECT_EQ(message, "row 1 has 2 numbers\r\nbut row 2 has 3 numbers");
-    EXPECT_TRUE(table.empty());
-    EXPECT_FALSE(PasteMatrix("1\t1\r\n2\t2\r\n3\tabc\r\n", table, rows, columns, message));
-    EXPECT_EQ(message, "At row 3: Expected number in col 2, found: \"abc\".");
-    ASSERT_TRUE(PasteMatrix("\r\n", table, rows, columns, message));
-    EXPECT_EQ(rows, 0);
-    EXPECT_EQ(columns, 0);
+    EXPECT_EQ(PasteMatrix("1\t2\r\n3\t4\t5\r\n").message(), "row 1 has 2 numbers\r\nbut row 2 has 3 numbers");
+    EXPECT_EQ(PasteMatrix("1\t1\r\n2\t2\r\n3\tabc\r\n").message(),
+              "At row 3: Expected number in col 2, found: \"abc\".");
+    const Result<std::vector<std::vector<float>>> table = PasteMatrix("\r\n");
+    ASSERT_TRUE(table);
+    EXPECT_TRUE(table->empty());
 }
 
 TEST(PasteScores, ColumnRowAndMismatch) {

@@ -1,3 +1,4 @@
+#include "picture_formats.hpp"
 #include "picture_painter.hpp"
 #include "qt_app.hpp"
 #include "qt_text_measurer.hpp"
@@ -10,6 +11,8 @@
 
 namespace polytint {
 namespace {
+
+using test::IsOk;
 
 class QtGuiTest : public ::testing::Test {
   protected:
@@ -46,19 +49,20 @@ TEST_F(QtGuiTest, PlaybackFillsPolygonsAndWritesBitmaps) {
     EXPECT_EQ(image.pixelColor(0, 15), QColor(0, 0, 0)); // the frame
 
     test::TempFolder folder;
-    std::string message;
-    ASSERT_TRUE(SaveBmpFile(image, folder.file("map.BMP"), message)) << message;
+    ASSERT_TRUE(IsOk(SaveBmpFile(image, folder.file("map.BMP"))));
     EXPECT_EQ(folder.Read("map.BMP").substr(0, 2), "BM");
-    EXPECT_FALSE(SaveBmpFile(image, folder.file("missing/map.BMP"), message));
-    EXPECT_EQ(message, "Cannot write file " + folder.file("missing/map.BMP") + ": No such file or directory");
+    EXPECT_EQ(SaveBmpFile(image, folder.file("missing/map.BMP")).message(),
+              "Cannot write file " + folder.file("missing/map.BMP") + ": No such file or directory");
 
     // An old bitmap is there first; a full disk must leave it.
     folder.Write("old.BMP", "the good old bitmap");
+    Status written = Status::Ok();
     {
         const tarnex::test::ScopedFileSizeLimit full_disk(100);
-        EXPECT_FALSE(SaveBmpFile(image, folder.file("old.BMP"), message));
+        written = SaveBmpFile(image, folder.file("old.BMP"));
     }
-    EXPECT_EQ(message, "Cannot write file " + folder.file("old.BMP") + ": File too large");
+    EXPECT_EQ(written.kind(), ErrorKind::Write);
+    EXPECT_EQ(written.message(), "Cannot write file " + folder.file("old.BMP") + ": File too large");
     EXPECT_EQ(folder.Read("old.BMP"), "the good old bitmap");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2);
 

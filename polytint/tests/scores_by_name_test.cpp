@@ -13,6 +13,8 @@
 namespace polytint {
 namespace {
 
+using test::IsOk;
+
 tmap MapOfNames(const std::vector<std::string>& names, const std::vector<std::string>& keys = {}) {
     tmap map;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -60,12 +62,11 @@ TEST(ScoresByName, KeysMatchTheNamesLabelsShow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScoreMatch match;
-        std::string message;
-        ASSERT_TRUE(MatchScoresByName(Keyed(c.keys), map, false, match, message)) << message;
-        EXPECT_EQ(match.region_scores, c.scores);
-        EXPECT_EQ(match.unmatched_keys, c.unmatched_keys);
-        EXPECT_EQ(match.unmatched_regions, c.unmatched_regions);
+        const Result<ScoreMatch> match = MatchScoresByName(Keyed(c.keys), map, false);
+        ASSERT_TRUE(IsOk(match));
+        EXPECT_EQ(match->region_scores, c.scores);
+        EXPECT_EQ(match->unmatched_keys, c.unmatched_keys);
+        EXPECT_EQ(match->unmatched_regions, c.unmatched_regions);
     }
 }
 
@@ -91,10 +92,9 @@ TEST(ScoresByName, AmbiguousMatchesAreErrors) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScoreMatch match;
-        std::string message;
-        EXPECT_FALSE(MatchScoresByName(Keyed(c.keys), MapOfNames(c.regions), false, match, message));
-        EXPECT_EQ(message, c.expected);
+        const Result<ScoreMatch> match = MatchScoresByName(Keyed(c.keys), MapOfNames(c.regions), false);
+        EXPECT_FALSE(match);
+        EXPECT_EQ(match.message(), c.expected);
     }
 }
 
@@ -172,25 +172,23 @@ class HarScoresTest : public ::testing::Test {
 TEST_F(HarScoresTest, AHeaderOverOneSetGivesScoresToTheRegionsItNames) {
     for (const char* name : {"GDPP", "colm"}) {
         SCOPED_TRACE(name);
-        KeyedScores scores;
-        std::string message;
-        ASSERT_TRUE(ReadHarScores(har_file, name, scores, message)) << message;
-        EXPECT_EQ(scores.keys, (std::vector<std::string>{"north", "SOUTH", "Eastern High", "Atlantis"}));
-        ScoreMatch match;
-        ASSERT_TRUE(MatchScoresByName(scores, map, false, match, message)) << message;
-        EXPECT_EQ(match.region_scores, (std::vector<double>{1.5, 3.0, 4.5, 0}));
-        EXPECT_EQ(match.Notes(scores.source),
-                  (std::vector<std::string>{"1 region has no score in " + scores.source + " and get 0",
-                                            "1 key of " + scores.source + " matches no region: Atlantis"}));
+        const Result<KeyedScores> scores = ReadHarScores(har_file, name);
+        ASSERT_TRUE(IsOk(scores));
+        EXPECT_EQ(scores->keys, (std::vector<std::string>{"north", "SOUTH", "Eastern High", "Atlantis"}));
+        const Result<ScoreMatch> match = MatchScoresByName(*scores, map, false);
+        ASSERT_TRUE(IsOk(match));
+        EXPECT_EQ(match->region_scores, (std::vector<double>{1.5, 3.0, 4.5, 0}));
+        EXPECT_EQ(match->Notes(scores->source),
+                  (std::vector<std::string>{"1 region has no score in " + scores->source + " and get 0",
+                                            "1 key of " + scores->source + " matches no region: Atlantis"}));
     }
 }
 
 TEST_F(HarScoresTest, OnlySuitableHeadersAreListedAndTheOthersRefused) {
-    std::vector<HarScoreHeader> listed;
-    std::string message;
-    ASSERT_TRUE(ListHarScoreHeaders(har_file, listed, message)) << message;
+    const Result<std::vector<HarScoreHeader>> listed = ListHarScoreHeaders(har_file);
+    ASSERT_TRUE(IsOk(listed));
     std::vector<std::string> names;
-    for (const auto& header : listed)
+    for (const auto& header : *listed)
         names.push_back(header.name);
     EXPECT_EQ(names, (std::vector<std::string>{"GDPP", "COLM", "DUPK"}));
 
@@ -206,25 +204,24 @@ TEST_F(HarScoresTest, OnlySuitableHeadersAreListedAndTheOthersRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.header);
-        KeyedScores scores;
-        EXPECT_FALSE(ReadHarScores(har_file, c.header, scores, message));
-        EXPECT_EQ(message.substr(0, c.expected.size()), c.expected);
+        const Result<KeyedScores> scores = ReadHarScores(har_file, c.header);
+        EXPECT_FALSE(scores);
+        EXPECT_EQ(scores.message().substr(0, c.expected.size()), c.expected);
     }
-    KeyedScores scores;
-    EXPECT_FALSE(ReadHarScores(folder.file("absent.har"), "GDPP", scores, message));
-    EXPECT_FALSE(message.empty());
+    const Result<KeyedScores> absent = ReadHarScores(folder.file("absent.har"), "GDPP");
+    EXPECT_FALSE(absent);
+    EXPECT_EQ(absent.status().kind(), ErrorKind::Input);
+    EXPECT_FALSE(absent.message().empty());
 }
 
 TEST_F(HarScoresTest, TwoKeysForOneRegionAreAnError) {
     MapDocument document;
     document.AMap = map;
     document.MapLoaded = true;
-    KeyedScores scores;
-    std::vector<std::string> notes;
-    std::string message;
-    ASSERT_TRUE(ReadHarScores(har_file, "DUPK", scores, message)) << message;
-    EXPECT_FALSE(LoadScoresByNameIntoDocument(document, scores, notes, message));
-    EXPECT_EQ(message, "Region North is matched by keys North and NORTH");
+    const Result<KeyedScores> scores = ReadHarScores(har_file, "DUPK");
+    ASSERT_TRUE(IsOk(scores));
+    EXPECT_EQ(LoadScoresByNameIntoDocument(document, *scores).message(),
+              "Region North is matched by keys North and NORTH");
     EXPECT_FALSE(document.AMap.HasScores);
 }
 
@@ -236,19 +233,19 @@ TEST(CsvScores, AColumnIsKeyedByTheFirstColumnOrTheOneNamed) {
                                                      "North,N,1.5,10\r\n"
                                                      "\"Korea, Rep.\",K,2.5e1,\r\n"
                                                      "South,S,,3\n");
-    KeyedScores scores;
-    std::string message;
-    ASSERT_TRUE(ReadCsvScores(file, "gdp", "", scores, message)) << message;
-    EXPECT_EQ(scores.keys, (std::vector<std::string>{"North", "Korea, Rep.", "South"}));
-    EXPECT_EQ(scores.values, (std::vector<double>{1.5, 25, 0}));
-    EXPECT_EQ(scores.source, "column gdp of file " + file);
-    ASSERT_TRUE(ReadCsvScores(file, "pop", "iso", scores, message)) << message;
-    EXPECT_EQ(scores.keys, (std::vector<std::string>{"N", "K", "S"}));
-    EXPECT_EQ(scores.values, (std::vector<double>{10, 0, 3}));
+    const Result<KeyedScores> gdp = ReadCsvScores(file, "gdp", "");
+    ASSERT_TRUE(IsOk(gdp));
+    EXPECT_EQ(gdp->keys, (std::vector<std::string>{"North", "Korea, Rep.", "South"}));
+    EXPECT_EQ(gdp->values, (std::vector<double>{1.5, 25, 0}));
+    EXPECT_EQ(gdp->source, "column gdp of file " + file);
+    const Result<KeyedScores> pop = ReadCsvScores(file, "pop", "iso");
+    ASSERT_TRUE(IsOk(pop));
+    EXPECT_EQ(pop->keys, (std::vector<std::string>{"N", "K", "S"}));
+    EXPECT_EQ(pop->values, (std::vector<double>{10, 0, 3}));
 
-    std::vector<std::string> columns;
-    ASSERT_TRUE(ReadCsvColumnNames(file, columns, message));
-    EXPECT_EQ(columns, (std::vector<std::string>{"country", "iso", "gdp", "pop"}));
+    const Result<std::vector<std::string>> columns = ReadCsvColumnNames(file);
+    ASSERT_TRUE(IsOk(columns));
+    EXPECT_EQ(*columns, (std::vector<std::string>{"country", "iso", "gdp", "pop"}));
 }
 
 TEST(CsvScores, BadFilesAndColumnsAreRefused) {
@@ -268,10 +265,9 @@ TEST(CsvScores, BadFilesAndColumnsAreRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        KeyedScores scores;
-        std::string message;
-        EXPECT_FALSE(ReadCsvScores(c.file, c.column, c.key, scores, message));
-        EXPECT_EQ(message, c.expected);
+        const Result<KeyedScores> scores = ReadCsvScores(c.file, c.column, c.key);
+        EXPECT_FALSE(scores);
+        EXPECT_EQ(scores.message(), c.expected);
     }
 }
 
@@ -283,13 +279,12 @@ TEST(CsvScores, AGdalMapMatchesOnItsKeyFieldWhileLabelsKeepTheName) {
     const std::string file = folder.Write("by-code.csv", "code,gdp\r\n20,7\r\n10,3\r\n");
     MapDocument document;
     document.fields.key_field = "code";
-    std::string message;
-    ASSERT_TRUE(LoadMapIntoDocument(document, folder.file("m.geojson"), nullptr, message)) << message;
-    KeyedScores scores;
-    std::vector<std::string> notes;
-    ASSERT_TRUE(ReadCsvScores(file, "gdp", "", scores, message)) << message;
-    ASSERT_TRUE(LoadScoresByNameIntoDocument(document, scores, notes, message)) << message;
-    EXPECT_TRUE(notes.empty());
+    ASSERT_TRUE(IsOk(LoadMapIntoDocument(document, folder.file("m.geojson"), nullptr)));
+    const Result<KeyedScores> scores = ReadCsvScores(file, "gdp", "");
+    ASSERT_TRUE(IsOk(scores));
+    const Result<std::vector<std::string>> notes = LoadScoresByNameIntoDocument(document, *scores);
+    ASSERT_TRUE(IsOk(notes));
+    EXPECT_TRUE(notes->empty());
     EXPECT_EQ(document.AMap.region(1).RawScore, 3);
     EXPECT_EQ(document.AMap.region(2).RawScore, 7);
     EXPECT_EQ(document.AMap.region(1).regname, "\"North\"");

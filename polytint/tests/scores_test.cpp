@@ -6,6 +6,8 @@
 namespace polytint {
 namespace {
 
+using test::IsOk;
+
 tmap MapWithRegions(int n) {
     tmap map;
     map.regions.resize(static_cast<std::size_t>(n));
@@ -41,25 +43,23 @@ TEST(ScoreFile, OneNumberPerLine) {
     };
     for (const auto& c : cases) {
         tmap map = MapWithRegions(3);
-        std::string message;
-        EXPECT_EQ(ReadScoresText(c.text, "s.txt", map, message), c.message.empty()) << c.name;
-        EXPECT_EQ(message, c.message) << c.name;
+        const Status read = ReadScoresText(c.text, "s.txt", map);
+        EXPECT_EQ(bool(read), c.message.empty()) << c.name;
+        EXPECT_EQ(read.message(), c.message) << c.name;
         EXPECT_EQ(Scores(map), c.scores) << c.name;
     }
 }
 
 TEST(ScoreFile, OpenFailures) {
     tmap map = MapWithRegions(1);
-    std::string message;
-    EXPECT_FALSE(ReadScoresFile("", map, message));
-    EXPECT_EQ(message, "Blank File Name[TxtOpen]");
-    EXPECT_FALSE(ReadScoresFile("/nonexistent/s.txt", map, message));
-    EXPECT_EQ(message, "Cannot open file /nonexistent/s.txt[TxtOpen]");
+    EXPECT_EQ(ReadScoresFile("", map).message(), "Blank File Name[TxtOpen]");
+    EXPECT_EQ(ReadScoresFile("/nonexistent/s.txt", map).message(),
+              "Cannot open file /nonexistent/s.txt[TxtOpen]");
     test::TempFolder folder;
     // A folder opens on Linux but cannot be read: the same message, no exception.
-    EXPECT_FALSE(ReadScoresFile(folder.path().string(), map, message));
-    EXPECT_EQ(message, "Cannot open file " + folder.path().string() + "[TxtOpen]");
-    EXPECT_TRUE(ReadScoresFile(folder.Write("s.txt", "7\r\n"), map, message));
+    EXPECT_EQ(ReadScoresFile(folder.path().string(), map).message(),
+              "Cannot open file " + folder.path().string() + "[TxtOpen]");
+    EXPECT_TRUE(IsOk(ReadScoresFile(folder.Write("s.txt", "7\r\n"), map)));
     EXPECT_EQ(map.region(1).RawScore, 7);
 }
 

@@ -90,7 +90,7 @@ TEST_F(RecentMapsTest, FinishWritesExistingAndKeepsLaterKeys) {
     // Only M4 and M9 survive until closing.
     for (int i = 1; i <= 12; ++i)
         if (i != 4 && i != 9) fs::remove(names[static_cast<std::size_t>(i - 1)]);
-    ASSERT_EQ(list.Finish(), "");
+    ASSERT_TRUE(list.Finish());
     IniFile ini;
     ini.Load(ini_);
     EXPECT_EQ(ini.Value("MRUFiles", "MRU1"), names[3]);
@@ -105,7 +105,7 @@ TEST_F(RecentMapsTest, FinishWritesExistingAndKeepsLaterKeys) {
     IniFile edit;
     edit.Load(ini_);
     edit.SetValue("MRUFiles", "MRU5", names[3]);
-    ASSERT_EQ(edit.Save(ini_), "");
+    ASSERT_TRUE(edit.Save(ini_));
     RecentMaps next;
     next.SetUp(12, ini_);
     EXPECT_EQ(Shown(next), (std::vector<std::string>{"M4.MIF", "M9.MIF", "M7.MIF"}));
@@ -116,7 +116,13 @@ TEST_F(RecentMapsTest, MissingOrUnwritableSettingsFile) {
     list.SetUp(12, (root_ / "none" / "Polytintf.Ini").string());
     EXPECT_TRUE(Shown(list).empty());
     list.Add(MakeFile("A.MIF"));
-    EXPECT_NE(list.Finish(), "");
+    const Status finished = list.Finish();
+    ASSERT_FALSE(finished);
+    EXPECT_EQ(finished.kind(), ErrorKind::Write);
+    EXPECT_EQ(finished.message().rfind(
+                  "Cannot create file " + (root_ / "none" / "Polytintf.Ini").string() + ": ", 0),
+              0u)
+        << finished.message();
 }
 
 TEST(IniFileTest, SetValueAddsSectionAndKeepsOtherLines) {

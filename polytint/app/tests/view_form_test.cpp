@@ -73,6 +73,7 @@ class ViewFormTest : public QObject {
     void exportsFilesAndClipboard();
     void writeFailureGoesToGeneralReport();
     void unwritableOptFileStopsLoading();
+    void writeFailureStopsTheCommand();
     void recentMapsMenu();
     void optionsCommandWritesOptFile();
     void commandLineWritesPictureAndCloses();
@@ -583,6 +584,41 @@ void ViewFormTest::unwritableOptFileStopsLoading() {
     QVERIFY(!w.Document().MapLoaded);
     QVERIFY(!w.Menu("Scores1")->isEnabled());
     QVERIFY(!QFile::exists(h.folder().Path("other.CTR")));
+}
+
+// The rest of a command does not run after a file it wrote failed: a command-line start keeps its
+// window open, and "Map save as" keeps the map it had.
+void ViewFormTest::writeFailureStopsTheCommand() {
+    {
+        WindowHarness h;
+        ViewForm& w = h.window();
+        w.MapFileName = h.folder().MapFile();
+        w.EMFFileName = h.folder().Path("missing/out.EMF");
+        QVERIFY(w.FormCreate());
+        w.show();
+        QTRY_COMPARE(h.user().reports.size(), 1);
+        QVERIFY2(h.user().reports[0].contains(":(polytint::WriteError)Cannot write file " +
+                                              h.folder().Path("missing/out.EMF") +
+                                              ": No such file or directory"),
+                 qPrintable(h.user().reports[0]));
+        QVERIFY(w.isVisible());
+        QVERIFY(w.Document().MapLoaded);
+    }
+    WindowHarness h;
+    h.Start();
+    h.OpenScratchMap();
+    ViewForm& w = h.window();
+    const std::string shown = w.Document().MapFileName;
+    QDir().mkpath(h.folder().Path("copy.MID")); // a folder where the MID file should go
+    h.user().files.push_back(h.folder().Path("copy"));
+    w.Action("MapSaveas1")->trigger();
+    QCOMPARE(h.user().reports.size(), 1);
+    QVERIFY2(h.user().reports[0].startsWith("Unexpected exception from object \"MapSaveas1(QAction)\":"
+                                            "(polytint::WriteError)Cannot write file "),
+             qPrintable(h.user().reports[0]));
+    QCOMPARE(w.Document().MapFileName, shown);
+    QVERIFY(!w.StatusText().startsWith("Saved map file"));
+    QCOMPARE(h.user().errors, QStringList());
 }
 
 void ViewFormTest::recentMapsMenu() {
