@@ -1,13 +1,13 @@
 // hartool from-netcdf: the variables of a netCDF file as headers of a HAR file.
 #include "axis_order.hpp"
 #include "commands.hpp"
+#include "common/windows1252.hpp"
 #include "harlib/header_name.hpp"
 #include "harlib/time_text.hpp"
 #include "header_builder.hpp"
 #include "nc_file.hpp"
 #include "netcdf_names.hpp"
 #include "output_replacement.hpp"
-#include "text_encoding.hpp"
 
 #include <cctype>
 #include <cmath>
@@ -59,7 +59,7 @@ std::optional<std::vector<double>> NumberAttribute(int ncid, int varid, const ch
 // Bytes of a name written as UTF-8 by a file marked as holding Windows-1252 names.
 std::string HarBytes(const std::string& text, bool windows1252) {
     if (!windows1252) return text;
-    return Utf8ToWindows1252(text).value_or(text);
+    return tarnex::Utf8ToWindows1252(text).value_or(text);
 }
 
 // A set or element name of an ordinary file as a HAR file can hold it.
@@ -187,7 +187,7 @@ class NetcdfImport {
         if (!history || history->empty()) return har::Status::ok();
         std::vector<std::string> lines;
         std::size_t start = 0;
-        const std::string text = Utf8ToWindows1252(*history).value_or(*history);
+        const std::string text = tarnex::Utf8ToWindows1252(*history).value_or(*history);
         while (start <= text.size()) {
             std::size_t end = text.find('\n', start);
             if (end == std::string::npos) end = text.size();
@@ -319,7 +319,7 @@ class NetcdfImport {
                                       " has no letters or digits for a header name");
         std::string long_name =
             TextAttribute(ncid_, variable.id, "long_name").value_or(variable.own ? "" : variable.name);
-        long_name = Utf8ToWindows1252(long_name).value_or(long_name);
+        long_name = tarnex::Utf8ToWindows1252(long_name).value_or(long_name);
         const std::size_t ndims = variable.dimids.size();
         if (variable.type == NC_STRING && ndims == 1) return StringHeader(variable, name, long_name);
         if (!IsNumeric(variable.type)) {

@@ -1,8 +1,8 @@
 // hartool list: the headers of a file in order, from their details alone.
 #include "commands.hpp"
+#include "common/windows1252.hpp"
 #include "har_scan.hpp"
 #include "header_layout.hpp"
-#include "text_encoding.hpp"
 
 #include <iomanip>
 #include <sstream>
@@ -11,8 +11,7 @@ namespace hartool {
 namespace {
 
 std::string JsonString(std::string_view bytes) {
-    bool converted = false;
-    const std::string text = AsUtf8(bytes, converted);
+    const std::string text = tarnex::AsUtf8(bytes);
     std::string out = "\"";
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);

@@ -1,12 +1,12 @@
 // hartool to-netcdf: every header of a HAR file as a variable of a netCDF-4 file, header by header.
 #include "axis_order.hpp"
 #include "commands.hpp"
+#include "common/windows1252.hpp"
 #include "har_scan.hpp"
 #include "header_layout.hpp"
 #include "nc_file.hpp"
 #include "netcdf_names.hpp"
 #include "output_replacement.hpp"
-#include "text_encoding.hpp"
 
 #include <map>
 #include <netcdf.h>
@@ -83,8 +83,7 @@ class NetcdfExport {
         std::string text;
         for (std::int32_t i = 1; i <= history.NumStrings; ++i)
             text += (i > 1 ? "\n" : "") + history.StringRec[std::size_t(i)];
-        bool converted = false;
-        return PutText(ncid_, NC_GLOBAL, "history", AsUtf8(text, converted));
+        return PutText(ncid_, NC_GLOBAL, "history", tarnex::AsUtf8(text));
     }
 
   private:
@@ -123,7 +122,7 @@ class NetcdfExport {
         std::vector<std::string> texts;
         std::size_t width = 1;
         for (const auto& element : key.elements) {
-            texts.push_back(AsUtf8(element, converted));
+            texts.push_back(tarnex::AsUtf8(element, converted));
             width = std::max(width, texts.back().size());
         }
         const std::string length_name = UniqueName(name + "_strlen");
@@ -138,8 +137,7 @@ class NetcdfExport {
         if (auto st = NcStatus(nc_def_var(ncid_, name.c_str(), NC_CHAR, 2, dimids, &varid), tag); !st)
             return st;
         if (auto st = PutText(ncid_, varid, "_Encoding", "utf-8"); !st) return st;
-        bool set_converted = false;
-        if (auto st = PutText(ncid_, varid, "har_set", AsUtf8(key.set, set_converted)); !st) return st;
+        if (auto st = PutText(ncid_, varid, "har_set", tarnex::AsUtf8(key.set)); !st) return st;
         if (converted)
             if (auto st = PutText(ncid_, varid, kHarEncoding, kWindows1252); !st) return st;
         std::string block(texts.size() * width, '\0');
@@ -175,8 +173,7 @@ class NetcdfExport {
             texts.emplace_back(kHarStatus, status);
         }
         for (const auto& [name, text] : texts) {
-            bool converted = false;
-            if (auto st = PutText(ncid_, varid, name, AsUtf8(text, converted)); !st) return st;
+            if (auto st = PutText(ncid_, varid, name, tarnex::AsUtf8(text)); !st) return st;
         }
         if (header.HeadType == "1C") {
             const int length = header.LenString;
@@ -202,7 +199,7 @@ class NetcdfExport {
         bool converted = false;
         std::vector<std::string> texts;
         for (std::int32_t i = 1; i <= header.NumStrings; ++i)
-            texts.push_back(AsUtf8(header.StringRec[std::size_t(i)], converted));
+            texts.push_back(tarnex::AsUtf8(header.StringRec[std::size_t(i)], converted));
         if (converted)
             if (auto st = PutText(ncid_, varid, kHarEncoding, kWindows1252); !st) return st;
         return PutStringValues(varid, texts, TrimmedName(header.Name));

@@ -11,7 +11,6 @@
 #include "header_layout.hpp"
 #include "test_support/har_test_util.hpp"
 #include "test_support/v3_fixture.hpp"
-#include "text_encoding.hpp"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -534,20 +533,6 @@ TEST(AxisOrder, SlabsReverseTheAxesBothWays) {
     CheckAxisReversal({2, 700, 3, 37}, 1); // middle dimensions over several blocks, last over several tiles
     CheckAxisReversal({600, 3}, 600);      // dimension 1 over several blocks
     CheckAxisReversal({5}, 2);
-}
-
-TEST(TextEncoding, EveryByteComesBackThroughUtf8) {
-    std::string bytes;
-    for (int b = 0; b < 256; ++b)
-        bytes += char(b);
-    const std::string utf8 = hartool::Windows1252ToUtf8(bytes);
-    EXPECT_TRUE(hartool::IsValidUtf8(utf8));
-    EXPECT_EQ(hartool::Utf8ToWindows1252(utf8), bytes);
-    EXPECT_EQ(hartool::Windows1252ToUtf8("\x80\xE9"), "\xE2\x82\xAC\xC3\xA9"); // euro sign, e acute
-    EXPECT_FALSE(hartool::IsValidUtf8("\xC3"));                                // cut short
-    EXPECT_FALSE(hartool::IsValidUtf8("\xC0\x80"));                            // overlong
-    EXPECT_FALSE(hartool::IsValidUtf8("\xED\xA0\x80"));                        // surrogate
-    EXPECT_EQ(hartool::Utf8ToWindows1252("\xE4\xB8\xAD"), std::nullopt) << "no Windows-1252 byte for it";
 }
 
 TEST(ToNetcdf, NamesNotUtf8AreMarkedAndReadAsWindows1252) {

@@ -6,12 +6,13 @@
 
 namespace polytint {
 
-bool IsValidUtf8(std::string_view bytes);
 // UTF-8 for display: the bytes themselves when valid UTF-8, else decoded as Windows-1252.
 std::string DisplayUtf8(std::string_view bytes);
 // The same text as UTF-16.
 std::u16string DisplayUtf16(std::string_view bytes);
+// Each byte that is no part of a valid UTF-8 character becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view utf8);
+// A surrogate without its partner becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view utf16);
 
 // A region name as shown: a MID line that is one double-quoted field, as MapInfo and GDAL write names,

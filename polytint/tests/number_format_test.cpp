@@ -140,13 +140,19 @@ TEST(TextEncoding, DisplayTextAndFileDecoding) {
     EXPECT_EQ(DisplayUtf8("C\xC3\xB4te"), "C\xC3\xB4te");               // valid UTF-8 stays
     EXPECT_EQ(DisplayUtf8("C\xF4te \x80"), "C\xC3\xB4te \xE2\x82\xAC"); // Windows-1252, euro sign
     EXPECT_EQ(DisplayUtf16("\xE2\x82\xAC"), u"\u20AC");
-    EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));     // overlong
-    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80")); // surrogate
     std::string storage;
     EXPECT_EQ(DecodeTextFile("\xEF\xBB\xBFRegion", storage), "Region");
     EXPECT_EQ(DecodeTextFile(std::string("\xFE\xFF\0A\0\xE9", 6), storage), "A\xC3\xA9");
     EXPECT_EQ(DecodeTextFile(std::string("R\0e\0g\0", 6), storage), "Reg"); // no mark
     EXPECT_EQ(DecodeTextFile("Plain", storage), "Plain");
+}
+
+TEST(TextEncoding, Utf16ConversionsReplaceWhatTheyCannotConvert) {
+    EXPECT_EQ(Utf8ToUtf16("A\xF0\x9F\x98\x80"), u"A\U0001F600");
+    EXPECT_EQ(Utf8ToUtf16("A\xC3 \xE9"), u"A\uFFFD \uFFFD"); // each bad byte once, then on
+    EXPECT_EQ(Utf16ToUtf8(u"A\U0001F600"), "A\xF0\x9F\x98\x80");
+    const std::u16string lone_surrogates = {u'A', char16_t(0xD800), u' ', char16_t(0xDC00)};
+    EXPECT_EQ(Utf16ToUtf8(lone_surrogates), "A\xEF\xBF\xBD \xEF\xBF\xBD");
 }
 
 } // namespace
