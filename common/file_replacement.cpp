@@ -142,13 +142,18 @@ ReplaceError FileReplacement::Write(std::span<const std::byte> bytes) {
     return {};
 }
 
-ReplaceError FileReplacement::Commit() {
-    if (fd_ < 0 && !failure_.failed()) return Error(Step::Write, EBADF);
+ReplaceError FileReplacement::Finish() {
     if (failure_.failed()) return Fail(failure_);
+    if (fd_ < 0) return temporary_.empty() ? Error(Step::Write, EBADF) : ReplaceError{}; // finished before
     if (::fdatasync(fd_) != 0) return Fail(Error(Step::Write, errno));
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) return Fail(Error(Step::Write, errno));
+    return {};
+}
+
+ReplaceError FileReplacement::Commit() {
+    if (auto error = Finish(); error.failed()) return error;
     // The target may have changed while the file was written.
     if (auto refused = CheckTarget(target_, mode_); refused.failed()) return Fail(refused);
     if (mode_ == ReplaceMode::KeepExisting) {

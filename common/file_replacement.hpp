@@ -54,8 +54,13 @@ class FileReplacement {
     [[nodiscard]] ReplaceError Write(std::span<const std::byte> bytes);
     [[nodiscard]] ReplaceError Write(std::string_view text);
 
-    // Flushes to disk, closes and renames the temporary over the target. On failure the temporary is
-    // removed and the target is as it was.
+    // Flushes to disk and closes the temporary, so that only putting it in place is left: files that
+    // belong together can all be written in full before any of them replaces its target. On failure
+    // the temporary is removed and the target is as it was.
+    [[nodiscard]] ReplaceError Finish();
+
+    // Finishes the temporary when that was not done, then renames it over the target. On failure the
+    // temporary is removed and the target is as it was.
     [[nodiscard]] ReplaceError Commit();
 
     // Closes and removes the temporary; the target stays as it was. Does nothing when not open.

@@ -168,6 +168,30 @@ TEST(FileReplacement, DiscardAndDestructionRemoveTheTemporary) {
     EXPECT_EQ(folder.Read("out.txt"), "old");
 }
 
+// A finished file is on disk beside its target, which it replaces only when committed; abandoned
+// after finishing, it is removed.
+TEST(FileReplacement, FinishedFilesWaitForTheCommit) {
+    Folder folder;
+    folder.Write("out.txt", "old");
+    {
+        FileReplacement file;
+        ASSERT_FALSE(file.Open(folder / "out.txt").failed());
+        ASSERT_FALSE(file.Write(std::string_view("new")).failed());
+        ASSERT_FALSE(file.Finish().failed());
+        ASSERT_FALSE(file.Finish().failed()); // finishing twice changes nothing
+        EXPECT_EQ(folder.Read("out.txt"), "old");
+        EXPECT_EQ(file.Write(std::string_view("more")).step, Step::Write);
+    }
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.txt"});
+    FileReplacement file;
+    ASSERT_FALSE(file.Open(folder / "out.txt").failed());
+    ASSERT_FALSE(file.Write(std::string_view("new")).failed());
+    ASSERT_FALSE(file.Finish().failed());
+    ASSERT_FALSE(file.Commit().failed());
+    EXPECT_EQ(folder.Read("out.txt"), "new");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.txt"});
+}
+
 // A write larger than the write-back chunk goes through the background write-back and still commits.
 TEST(FileReplacement, LargeFilesAreWrittenWhole) {
     Folder folder;

@@ -3,6 +3,7 @@
 #include "common/file_replacement.hpp"
 
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -74,9 +75,32 @@ bool ReadWholeFile(const std::string& name, std::string& contents) {
     return !failed;
 }
 
+namespace {
+
+Status CannotWrite(const std::string& name, const tarnex::ReplaceError& error) {
+    return Status::WriteError("Cannot write file " + name + ": " + error.Reason());
+}
+
+} // namespace
+
 Status WriteWholeFile(const std::string& name, std::string_view contents) {
     if (const auto error = tarnex::ReplaceFileContents(name, contents); error.failed())
-        return Status::WriteError("Cannot write file " + name + ": " + error.Reason());
+        return CannotWrite(name, error);
+    return Status::Ok();
+}
+
+Status WriteWholeFiles(std::span<const FileContents> files) {
+    std::deque<tarnex::FileReplacement> replacements; // abandoned ones remove their temporaries
+    for (const auto& file : files) {
+        tarnex::FileReplacement& replacement = replacements.emplace_back();
+        auto error = replacement.Open(file.name);
+        if (!error.failed()) error = replacement.Write(file.contents);
+        if (!error.failed()) error = replacement.Finish();
+        if (error.failed()) return CannotWrite(file.name, error);
+    }
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (const auto error = replacements[i].Commit(); error.failed())
+            return CannotWrite(files[i].name, error);
     return Status::Ok();
 }
 

@@ -2,6 +2,7 @@
 // File names of a map's companion files, and whole-file reading and safe writing.
 #include "status.hpp"
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,16 @@ bool FileExists(const std::string& name);
 // is refused and left alone. A failure is a write error "Cannot write file NAME: " and the system's
 // reason ("No space left on device", "not a regular file").
 Status WriteWholeFile(const std::string& name, std::string_view contents);
+
+// A file and what it is to hold.
+struct FileContents {
+    std::string name;
+    std::string_view contents;
+};
+// Writes files that belong together, as WriteWholeFile does, each in full and flushed to disk before
+// any of them replaces its old file: a full disk or a refused name leaves all the old files. Only a
+// rename failing after an earlier one succeeded (the folder changed meanwhile) can leave them mixed.
+Status WriteWholeFiles(std::span<const FileContents> files);
 
 // The name made absolute against the current folder.
 std::string AbsoluteFileName(const std::string& name);

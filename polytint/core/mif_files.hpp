@@ -35,7 +35,8 @@ Status CheckIsMapFile(const std::string& mif_file_name);
 bool IsObjectLine(std::string_view line, std::int32_t& polygon_count);
 
 // Writes NAME.MID and NAME.MIF from the prepared map, coordinates with 3 decimals, CR LF line ends.
-// A failure is a write error "Cannot write file NAME: REASON".
+// The two replace their old files together (WriteWholeFiles). A failure is a write error
+// "Cannot write file NAME: REASON".
 Status SaveMapFiles(const std::string& map_file_name, const tmap& map);
 
 } // namespace polytint

@@ -32,8 +32,10 @@ Status SaveMapFiles(const std::string& map_file_name, const tmap& map) {
             mif += "\r\n";
         }
     }
-    if (Status written = WriteWholeFile(ChangeFileExt(map_file_name, ".MID"), mid); !written) return written;
-    return WriteWholeFile(ChangeFileExt(map_file_name, ".MIF"), mif);
+    // The pair is replaced together: a failure leaves the old MID beside the old MIF.
+    const FileContents pair[] = {{ChangeFileExt(map_file_name, ".MID"), mid},
+                                 {ChangeFileExt(map_file_name, ".MIF"), mif}};
+    return WriteWholeFiles(pair);
 }
 
 } // namespace polytint

@@ -77,6 +77,21 @@ TEST_F(FileWriting, AFullDiskKeepsTheOldFile) {
     }
 }
 
+// The MID fits on the full disk and the MIF does not: the old pair stays a pair.
+TEST_F(FileWriting, AMapPairIsReplacedTogether) {
+    folder.Write("copy.MID", "old names\r\n");
+    folder.Write("copy.MIF", "old map\r\n");
+    Status saved = Status::Ok();
+    {
+        const tarnex::test::ScopedFileSizeLimit full_disk(32);
+        saved = SaveMapFiles(folder.file("copy.MIF"), map);
+    }
+    EXPECT_EQ(saved.message(), "Cannot write file " + folder.file("copy.MIF") + ": File too large");
+    EXPECT_EQ(folder.Read("copy.MID"), "old names\r\n");
+    EXPECT_EQ(folder.Read("copy.MIF"), "old map\r\n");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"copy.MID", "copy.MIF", "m.MID", "m.MIF"}));
+}
+
 TEST_F(FileWriting, TargetsThatAreNotRegularFilesAreLeftAlone) {
     for (const auto& writer : Writers()) {
         const std::string file = writer.file;
