@@ -1,6 +1,6 @@
-// Polytint. With a display it opens its window (arguments: map, scores, picture; given all three it
-// writes the picture and closes). Without one, or with "-platform offscreen", every run is unattended:
-// `polytint MAP SCORES PICTURE` loads the map, shades it by the scores and writes the picture,
+// Polytint. With a display it opens its window (arguments: map, scores, picture; given all three, or
+// picture options, it writes the pictures and closes). Without one, or with "-platform offscreen", every run
+// is unattended: `polytint MAP SCORES PICTURE` loads the map, shades it by the scores and writes the picture,
 // reporting to the console.
 #include "command_line_options.hpp"
 #include "headless_messages.hpp"

@@ -65,6 +65,7 @@ int RunWindow(int& argc, char** argv) {
     window.EMFFileName = absolute(line.PictureFile());
     window.Document().fields = line.fields;
     window.CommandLineScores = line.scores;
+    window.CommandLinePictures = PictureFilesOf(line);
     if (!line.scores.file.empty()) window.CommandLineScores.file = AbsoluteFileName(line.scores.file);
     window.show();
     return QApplication::exec();

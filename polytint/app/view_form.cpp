@@ -210,10 +210,19 @@ void ViewForm::FormActivate() {
     if (!doc_.MapLoaded) return;
     if (!ScoreFileName.isEmpty())
         Loadscores2(QString::fromStdString(ChangeFileExt(ScoreFileName.toStdString(), ".txt")));
-    LoadScoresByName(CommandLineScores, EMFFileName.isEmpty());
-    if (!EMFFileName.isEmpty()) {
-        const QString name = QString::fromStdString(ChangeFileExt(EMFFileName.toStdString(), ".EMF"));
-        if (!ShowFailure(SaveEmfTo(name))) return;
+    const bool closes_by_itself = !EMFFileName.isEmpty() || !CommandLinePictures.empty();
+    LoadScoresByName(CommandLineScores, !closes_by_itself);
+    if (closes_by_itself) {
+        if (!EMFFileName.isEmpty()) {
+            const QString name = QString::fromStdString(ChangeFileExt(EMFFileName.toStdString(), ".EMF"));
+            if (!ShowFailure(SaveEmfTo(name))) return;
+        }
+        bool written = true;
+        WritePictureFiles(doc_.MF, CommandLinePictures, [&](const Status& failure) {
+            written = ShowFailure(failure);
+            return written;
+        });
+        if (!written) return;
         if (DebuggerAttached() &&
             ask_.AskYesNo(this, "EMf autosaving -- do you really want to close?") == Answer::No)
             return;

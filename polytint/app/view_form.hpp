@@ -4,6 +4,7 @@
 // the user sees and has selected.
 #include "command_line.hpp"
 #include "map_session.hpp"
+#include "picture_files.hpp"
 #include "recent_maps.hpp"
 #include "working_folders.hpp"
 
@@ -43,10 +44,12 @@ class ViewForm : public QMainWindow {
     // no working folders were found (the message has been shown); the program then ends with code 1.
     [[nodiscard]] bool FormCreate();
 
-    // The command-line names, made absolute by the caller, and scores by name given there instead of
-    // ScoreFileName.
+    // The command-line names, made absolute by the caller, scores by name given there instead of
+    // ScoreFileName, and pictures asked for besides the EMF. With any picture the window writes them
+    // and closes.
     QString MapFileName, ScoreFileName, EMFFileName;
     ScoresByNameSource CommandLineScores;
+    PictureFiles CommandLinePictures;
 
     // Window events and methods, public so tests can drive them as the user would.
     void FormActivate();

@@ -4,8 +4,7 @@
 #include "emf_writer.hpp"
 #include "file_names.hpp"
 #include "map_document.hpp"
-#include "picture_formats.hpp"
-#include "picture_painter.hpp"
+#include "picture_files.hpp"
 #include "scores_by_name.hpp"
 
 #include <cstdlib>
@@ -36,20 +35,12 @@ int RunSteps(std::span<const std::string> args, std::ostream& out, std::ostream&
         err << kCommandLineUsage << '\n';
         return 1;
     }
-    auto absolute = [](const std::string* name) { return name ? AbsoluteFileName(*name) : std::string(); };
-    auto all_absolute = [](std::vector<std::string> names) {
-        for (auto& name : names)
-            name = AbsoluteFileName(name);
-        return names;
-    };
     // Further arguments are ignored, as the window does.
-    const std::string map_file = absolute(line.Map());
-    const std::string score_file = absolute(line.ScoreFile());
-    const std::string picture_file = absolute(line.PictureFile());
-    const std::vector<std::string> bmp_files = all_absolute(line.bmp_files);
-    const std::vector<std::string> png_files = all_absolute(line.png_files);
-    const std::vector<std::string> svg_files = all_absolute(line.svg_files);
-    const std::vector<std::string> pdf_files = all_absolute(line.pdf_files);
+    const std::string map_file = AbsoluteFileName(*line.Map());
+    const std::string score_file = line.ScoreFile() ? AbsoluteFileName(*line.ScoreFile()) : std::string();
+    const std::string picture_file =
+        line.PictureFile() ? AbsoluteFileName(*line.PictureFile()) : std::string();
+    const PictureFiles pictures = PictureFilesOf(line);
 
     MapDocument document;
     document.fields = line.fields;
@@ -87,31 +78,13 @@ int RunSteps(std::span<const std::string> args, std::ostream& out, std::ostream&
                 err << ForConsole(note) << '\n';
         }
     }
-    const bool any_picture = !picture_file.empty() || !bmp_files.empty() || !png_files.empty() ||
-                             !svg_files.empty() || !pdf_files.empty();
-    if (!any_picture) return code;
-
+    if (picture_file.empty() && pictures.empty()) return code;
     RedrawDocument(document, measurer);
-    const Picture& picture = document.MF;
-    if (!picture_file.empty()) report(WriteEmfFile(picture, ChangeFileExt(picture_file, ".EMF")));
-    if (!bmp_files.empty()) {
-        const QImage bitmap = RenderPictureImage(picture);
-        for (const auto& file : bmp_files)
-            report(SaveBmpFile(bitmap, file));
-    }
-    if (!png_files.empty()) {
-        // --size fits the picture into the box as the window does; without it, the bitmap's size.
-        const QSize size = line.png_size
-                               ? FitPictureSize(picture, QSize(line.png_size->width, line.png_size->height))
-                               : QSize(picture.width, picture.height);
-        const QImage image = RenderPictureImageAt(picture, size);
-        for (const auto& file : png_files)
-            report(SavePngFile(image, file));
-    }
-    for (const auto& file : svg_files)
-        report(SaveSvgFile(picture, file));
-    for (const auto& file : pdf_files)
-        report(SavePdfFile(picture, file));
+    if (!picture_file.empty()) report(WriteEmfFile(document.MF, ChangeFileExt(picture_file, ".EMF")));
+    WritePictureFiles(document.MF, pictures, [&](const Status& failure) {
+        report(failure);
+        return true;
+    });
     return code;
 }
 

@@ -5,7 +5,8 @@
 //
 // For the window: call RunUnattended from the window's first activation only when there is no display
 // (NoDisplayAvailable); with a display the window runs the same steps itself through MapDocument
-// (LoadMapIntoDocument, LoadScoresIntoDocument, RedrawDocument, WriteEmfFile) and shows its messages.
+// (LoadMapIntoDocument, LoadScoresIntoDocument, RedrawDocument, WriteEmfFile, WritePictureFiles) and
+// shows its messages.
 #include "picture.hpp"
 
 #include <ostream>

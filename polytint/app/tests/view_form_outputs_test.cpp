@@ -19,6 +19,7 @@ class ViewFormOutputsTest : public QObject {
     void scoresFromCsvColumn();
     void scoresFromHarHeaderListsSuitableHeaders();
     void commandLineScoresByNameWritePictureAndClose();
+    void commandLinePictureOptionsWriteAndClose();
 };
 
 void ViewFormOutputsTest::exportMenuSavesPngSvgAndPdf() {
@@ -116,6 +117,33 @@ void ViewFormOutputsTest::commandLineScoresByNameWritePictureAndClose() {
     // What did not match is in the status line: no box stops a run that is to close by itself.
     QVERIFY2(w.StatusText().contains("matches no region: Mars"), qPrintable(w.StatusText()));
     QCOMPARE(h.user().messages, QStringList());
+    QCOMPARE(h.user().errors, QStringList());
+}
+
+// Picture options without the picture argument: the window writes them as the unattended run does.
+void ViewFormOutputsTest::commandLinePictureOptionsWriteAndClose() {
+    WindowHarness h;
+    ViewForm& w = h.window();
+    const std::vector<std::string> args{h.folder().MapFile().toStdString(),
+                                        "--png",
+                                        h.folder().Path("out.png").toStdString(),
+                                        "--size",
+                                        "300x300",
+                                        "--pdf",
+                                        h.folder().Path("out.pdf").toStdString()};
+    const Result<CommandLine> line = ParseCommandLine(args);
+    QVERIFY(line);
+    w.MapFileName = h.folder().MapFile();
+    w.CommandLinePictures = PictureFilesOf(*line);
+    QVERIFY(w.FormCreate());
+    w.show();
+    QTRY_VERIFY(!w.isVisible());
+    QImage png;
+    QVERIFY(png.load(h.folder().Path("out.png"), "PNG"));
+    QVERIFY2(png.width() == 300 || png.height() == 300, qPrintable(QString::number(png.width())));
+    QVERIFY(h.folder().Read("out.pdf").startsWith("%PDF"));
+    QVERIFY(!QFile::exists(h.folder().Path("out.EMF")));
+    QCOMPARE(h.user().reports, QStringList());
     QCOMPARE(h.user().errors, QStringList());
 }
 
