@@ -42,8 +42,8 @@ QString AppTitle() {
 }
 
 std::optional<QString> CheckChosen(QWidget* parent, const QString& chosen, UserInteraction& interaction) {
-    if (const auto problem = CheckFolderAccessible(chosen.toStdString())) {
-        interaction.ShowError(parent, QString::fromStdString(*problem));
+    if (const Status accessible = CheckFolderAccessible(chosen.toStdString()); !accessible) {
+        interaction.ShowError(parent, QString::fromStdString(accessible.message()));
         return std::nullopt;
     }
     return chosen;

@@ -125,11 +125,12 @@ bool ViewForm::FormCreate() {
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
 
-    folders_ = GetTempAndKeepDirs("Polytint", "TempTest.$$$", setup_.places);
-    if (!folders_.ok) {
-        ask_.ShowError(this, QString::fromStdString(folders_.message));
+    Result<WorkingFolders> folders = GetTempAndKeepDirs("Polytint", "TempTest.$$$", setup_.places);
+    if (!folders) {
+        ask_.ShowError(this, QString::fromStdString(folders.message()));
         return false;
     }
+    folders_ = std::move(*folders);
     MRUList.SetUp(kRecentEntries, JoinPath(folders_.keep_dir, "Polytintf.Ini"));
     UpdateMruMenu();
     return true;

@@ -253,9 +253,9 @@ std::string FatalMessage(const std::string& first_line, const std::vector<std::s
 
 } // namespace
 
-WorkingFolders GetTempAndKeepDirs(const std::string& program_name, const std::string& test_file_name,
-                                  const FolderPlaces& places, int keep_help_topic, int temp_help_topic) {
-    WorkingFolders result;
+Result<WorkingFolders> GetTempAndKeepDirs(const std::string& program_name, const std::string& test_file_name,
+                                          const FolderPlaces& places, int keep_help_topic,
+                                          int temp_help_topic) {
     const std::string keep_sub = program_name.empty() ? "QZKEEP" : "QZKEEP/" + program_name;
     const std::string temp_sub = program_name.empty() ? "QZTEMP" : "QZTEMP/" + program_name;
 
@@ -266,32 +266,32 @@ WorkingFolders GetTempAndKeepDirs(const std::string& program_name, const std::st
 
     const bool keep_set = !EnvValue(places, "QZKEEP").empty();
     const auto keep = FindWritableFolder(kKeepKinds, "", keep_sub, test_file_name, false, false, 0, places);
-    if (!keep.found) {
-        result.message = FatalMessage("FATAL ERROR: Cannot locate writeable KEEP directory for INI file",
-                                      keep.log, "QZKEEP", keep_set, keep_help_topic);
-        return result;
-    }
+    if (!keep.found)
+        return Status::Failure(
+            ErrorKind::Fatal, FatalMessage("FATAL ERROR: Cannot locate writeable KEEP directory for INI file",
+                                           keep.log, "QZKEEP", keep_set, keep_help_topic));
     const bool temp_set = !EnvValue(places, "QZTEMP").empty();
     const auto temp = FindWritableFolder(kTempKinds, "", temp_sub, test_file_name, true, true, 50, places);
-    if (!temp.found) {
-        result.message = FatalMessage("FATAL ERROR: Cannot locate writeable TEMP directory for work files",
-                                      temp.log, "QZTEMP", temp_set, temp_help_topic);
-        return result;
-    }
-    result.ok = true;
+    if (!temp.found)
+        return Status::Failure(
+            ErrorKind::Fatal,
+            FatalMessage("FATAL ERROR: Cannot locate writeable TEMP directory for work files", temp.log,
+                         "QZTEMP", temp_set, temp_help_topic));
+    WorkingFolders result;
     result.keep_dir = keep.folder;
     result.temp_dir = temp.folder;
     result.log = JoinLines(temp.log);
     return result;
 }
 
-std::optional<std::string> CheckFolderAccessible(const std::string& chosen_file) {
+Status CheckFolderAccessible(const std::string& chosen_file) {
     std::string folder = fs::path(chosen_file).parent_path().string();
     if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     folder = Trim(folder);
-    if (folder.empty() || FolderExists(folder)) return std::nullopt;
-    return std::string("Problem: folder ") + kLineBreak + "\"" + folder + "\" cannot be accessed." +
-           kLineBreak + "Maybe due to Asian characters in folder name.";
+    if (folder.empty() || FolderExists(folder)) return Status::Ok();
+    return Status::InputError(std::string("Problem: folder ") + kLineBreak + "\"" + folder +
+                              "\" cannot be accessed." + kLineBreak +
+                              "Maybe due to Asian characters in folder name.");
 }
 
 } // namespace polytint

@@ -1,4 +1,6 @@
 #pragma once
+#include "status.hpp"
+
 #include <functional>
 #include <optional>
 #include <span>
@@ -70,21 +72,20 @@ FolderSearch FindWritableFolder(std::span<const FolderKind> kinds, const std::st
                                 const FolderPlaces& places);
 
 struct WorkingFolders {
-    bool ok = false;
     std::string temp_dir;
     std::string keep_dir;
-    std::string log;     // the TEMP search's log on success, lines separated by CR LF
-    std::string message; // the fatal message on failure, lines separated by CR LF
+    std::string log; // the TEMP search's log, lines separated by CR LF
 };
 
 // Finds the KEEP folder (settings) and then the TEMP folder (work files) for a program, each with the
-// subfolder QZKEEP/<program> or QZTEMP/<program>. Help topics above 0 add a line to the message.
-WorkingFolders GetTempAndKeepDirs(const std::string& program_name, const std::string& test_file_name,
-                                  const FolderPlaces& places, int keep_help_topic = 0,
-                                  int temp_help_topic = 0);
+// subfolder QZKEEP/<program> or QZTEMP/<program>. When either has none the failure is fatal, its
+// message the search's log with lines separated by CR LF; help topics above 0 add a line to it.
+Result<WorkingFolders> GetTempAndKeepDirs(const std::string& program_name, const std::string& test_file_name,
+                                          const FolderPlaces& places, int keep_help_topic = 0,
+                                          int temp_help_topic = 0);
 
-// The message shown when a file chosen in a file dialog lies in a folder that cannot be reached,
-// or nothing when the folder is fine.
-std::optional<std::string> CheckFolderAccessible(const std::string& chosen_file);
+// Refuses a file chosen in a file dialog that lies in a folder that cannot be reached (an input
+// error with the message to show).
+Status CheckFolderAccessible(const std::string& chosen_file);
 
 } // namespace polytint

@@ -16,8 +16,10 @@ enum class ErrorKind {
     // A file could not be written: the window's general error report, and the command stops; an
     // unattended run writes it to standard error and ends with exit code 1.
     Write,
-    // The map's label-point file cannot be read: the window shows the message and keeps its map; an
-    // unattended run writes "Error: " and the message to standard output and ends with exit code 1.
+    // Something the program cannot go on from: the map's label-point file cannot be read (the window
+    // shows the message and keeps its map; an unattended run writes "Error: " and the message to
+    // standard output and ends with exit code 1), or the window finds no working folder (it shows the
+    // message and ends with exit code 1).
     Fatal,
 };
 

@@ -53,11 +53,11 @@ TEST_F(WorkingFoldersTest, KeepSearchTakesQzkeepEvenWithSpacesAndNonAscii) {
     env_["QZKEEP"] = keep;
     env_["TMPDIR"] = Dir("tmp");
     const auto folders = GetTempAndKeepDirs("Polytint", "TempTest.$$$", places_);
-    ASSERT_TRUE(folders.ok) << folders.message;
-    EXPECT_EQ(folders.keep_dir, keep + "/QZKEEP/Polytint");
-    EXPECT_EQ(folders.temp_dir, Dir("tmp") + "/QZTEMP/Polytint");
-    EXPECT_TRUE(fs::is_directory(folders.keep_dir));
-    EXPECT_FALSE(fs::exists(folders.keep_dir + "/TempTest.$$$"));
+    ASSERT_TRUE(folders) << folders.message();
+    EXPECT_EQ(folders->keep_dir, keep + "/QZKEEP/Polytint");
+    EXPECT_EQ(folders->temp_dir, Dir("tmp") + "/QZTEMP/Polytint");
+    EXPECT_TRUE(fs::is_directory(folders->keep_dir));
+    EXPECT_FALSE(fs::exists(folders->keep_dir + "/TempTest.$$$"));
 }
 
 TEST_F(WorkingFoldersTest, TempSearchLogsEveryCandidateUpToTheWinner) {
@@ -66,25 +66,25 @@ TEST_F(WorkingFoldersTest, TempSearchLogsEveryCandidateUpToTheWinner) {
     env_["TMPDIR"] = Dir("with space"); // refused for the space
     env_["TEMP"] = Dir("temp") + "/";   // trailing slash dropped
     const auto folders = GetTempAndKeepDirs("Polytint", "TempTest.$$$", places_);
-    ASSERT_TRUE(folders.ok) << folders.message;
+    ASSERT_TRUE(folders) << folders.message();
     const std::string sub = Dir("temp") + "/QZTEMP/Polytint";
-    EXPECT_EQ(folders.temp_dir, sub);
-    EXPECT_EQ(folders.log, "QZTEMP Folder is not defined\r\n"
-                           "TMPDIR Folder is set to " +
-                               Dir("with space") +
-                               " (does not exist)\r\n"
-                               "Problem: directory name contained one or more spaces\r\n"
-                               "TEMP Folder is set to " +
-                               Dir("temp") +
-                               " (does not exist)\r\n"
-                               "   Subdirectory " +
-                               sub +
-                               " does not exist\r\n"
-                               "   Created subdirectory " +
-                               sub +
-                               "\r\n"
-                               "   Successfully created file TempTest.$$$ in subdirectory " +
-                               sub);
+    EXPECT_EQ(folders->temp_dir, sub);
+    EXPECT_EQ(folders->log, "QZTEMP Folder is not defined\r\n"
+                            "TMPDIR Folder is set to " +
+                                Dir("with space") +
+                                " (does not exist)\r\n"
+                                "Problem: directory name contained one or more spaces\r\n"
+                                "TEMP Folder is set to " +
+                                Dir("temp") +
+                                " (does not exist)\r\n"
+                                "   Subdirectory " +
+                                sub +
+                                " does not exist\r\n"
+                                "   Created subdirectory " +
+                                sub +
+                                "\r\n"
+                                "   Successfully created file TempTest.$$$ in subdirectory " +
+                                sub);
 }
 
 TEST_F(WorkingFoldersTest, TempNameChecks) {
@@ -121,10 +121,11 @@ TEST_F(WorkingFoldersTest, NoWritableKeepFolderGivesFatalMessageWithHint) {
     places_.documents = Missing();
     env_["HOME"] = blocked_;
     const auto folders = GetTempAndKeepDirs("Polytint", "TempTest.$$$", places_);
-    ASSERT_FALSE(folders.ok);
+    ASSERT_FALSE(folders);
+    EXPECT_EQ(folders.status().kind(), ErrorKind::Fatal);
     const std::string docs_sub = Missing() + "/QZKEEP/Polytint";
     const std::string home_sub = blocked_ + "/QZKEEP/Polytint";
-    EXPECT_EQ(folders.message,
+    EXPECT_EQ(folders.message(),
               "FATAL ERROR: Cannot locate writeable KEEP directory for INI file\r\n"
               "\r\n"
               "Error log was:\r\n"
@@ -164,12 +165,13 @@ TEST_F(WorkingFoldersTest, HintLeftOutWhenVariableSetAndHelpLineAdded) {
     env_["QZKEEP"] = Dir("keep");
     env_["QZTEMP"] = Missing();
     const auto folders = GetTempAndKeepDirs("Polytint", "TempTest.$$$", places_, 0, 7);
-    ASSERT_FALSE(folders.ok);
+    ASSERT_FALSE(folders);
+    EXPECT_EQ(folders.status().kind(), ErrorKind::Fatal);
     EXPECT_EQ(
-        folders.message.rfind("FATAL ERROR: Cannot locate writeable TEMP directory for work files\r\n", 0),
+        folders.message().rfind("FATAL ERROR: Cannot locate writeable TEMP directory for work files\r\n", 0),
         0u);
-    EXPECT_EQ(folders.message.find("You might be able"), std::string::npos);
-    EXPECT_TRUE(folders.message.ends_with("\r\n\r\nPlease study the online help for more information."));
+    EXPECT_EQ(folders.message().find("You might be able"), std::string::npos);
+    EXPECT_TRUE(folders.message().ends_with("\r\n\r\nPlease study the online help for more information."));
 }
 
 TEST_F(WorkingFoldersTest, PathNormalisation) {
@@ -206,9 +208,9 @@ TEST_F(WorkingFoldersTest, DocumentsFolderFromXdgUserDirs) {
 }
 
 TEST_F(WorkingFoldersTest, FileDialogRefusesUnreachableFolder) {
-    EXPECT_FALSE(CheckFolderAccessible(Dir("map.MIF")).has_value());
-    EXPECT_FALSE(CheckFolderAccessible("map.MIF").has_value());
-    EXPECT_EQ(CheckFolderAccessible(Missing() + "/map.MIF"),
+    EXPECT_TRUE(CheckFolderAccessible(Dir("map.MIF")));
+    EXPECT_TRUE(CheckFolderAccessible("map.MIF"));
+    EXPECT_EQ(CheckFolderAccessible(Missing() + "/map.MIF").message(),
               "Problem: folder \r\n\"" + Missing() +
                   "\" cannot be accessed.\r\nMaybe due to Asian characters in folder name.");
 }
