@@ -132,6 +132,18 @@ struct RecBuf {
 // sizelms bytes each. "sizelms=0", "Record too Short L/(nIntBytes+4)", "Non-Unit Record Length".
 Result<RecBuf> GetRecBuf(RecordFile& file, std::int64_t nIntBytes, std::int64_t sizelms, bool IsFujitsu);
 
+struct RecBufInto {
+    bool placed = false; // the record's integer part and elements are in the rooms given
+    RecBuf record;       // otherwise the record as GetRecBuf gives it
+};
+// GetRecBuf for a record expected to hold ints.size() bytes of integers and then elements.size() bytes
+// of elements of sizelms bytes each: such a record has its integer part copied into `ints` and its
+// elements read from the file straight into `elements`, not through a buffer. A record of any other
+// length is read as GetRecBuf reads it. Messages are those of GetRecBuf; after a failure the rooms may
+// hold part of the record.
+Result<RecBufInto> GetRecBufInto(RecordFile& file, std::span<std::byte> ints, std::span<std::byte> elements,
+                                 std::int64_t sizelms, bool IsFujitsu);
+
 struct RecInts {
     TIntsArr ints;                   // the first NumInt integers, the others 0
     std::span<const std::byte> rest; // bytes of the record after them

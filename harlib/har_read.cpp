@@ -53,6 +53,30 @@ std::int64_t StoreReals(const std::byte* src, std::int64_t count, int width, flo
     return bad;
 }
 
+// Turns 32-bit reals read straight from the file into the array into the machine's own order, replacing
+// infinities and NaNs as StoreReals does; returns how many were replaced.
+std::int64_t SettleStoredReals(std::span<float> values) {
+    if constexpr (std::endian::native == std::endian::big) {
+        for (float& value : values)
+            value = std::bit_cast<float>(__builtin_bswap32(std::bit_cast<std::uint32_t>(value)));
+    }
+    // Bad values are rare: they are counted without writing anything, and replaced only where there are
+    // some. The count runs in 32 bits, which vectorises well, over pieces it cannot overflow in.
+    constexpr std::size_t piece = std::size_t(1) << 30;
+    std::int64_t bad = 0;
+    for (std::size_t start = 0; start < values.size(); start += piece) {
+        std::uint32_t in_piece = 0;
+        for (const float value : values.subspan(start, std::min(piece, values.size() - start)))
+            in_piece += (std::bit_cast<std::uint32_t>(value) & Exponent32) == Exponent32;
+        bad += in_piece;
+    }
+    if (bad > 0) {
+        for (float& value : values)
+            if ((std::bit_cast<std::uint32_t>(value) & Exponent32) == Exponent32) value = BadValueSubstitute;
+    }
+    return bad;
+}
+
 int RealWidth(const HeaderRec& header) {
     return (header.HeadType == "DE" || header.HeadType == "DL") ? 8 : 4;
 }
@@ -214,7 +238,15 @@ Status GetRLData(RecordFile& file, HeaderRec& header, bool IsFujitsu) {
     if (auto st = AllocMat7(mat, HeaderMat7Dims(header)); !st) return fail(std::move(st));
     AdviseHugePages(mat.values());
     float* const values = mat.values().data();
-    auto st = records.WalkFull([&](const FullBlock& block) {
+    // 32-bit values are read straight into the array where a block is one piece of it.
+    const std::span<std::byte> target =
+        width == 4 ? std::as_writable_bytes(mat.values()) : std::span<std::byte>{};
+    auto visit = [&](const FullBlock& block) {
+        if (block.in_place) {
+            mat.BadCount += SettleStoredReals(
+                mat.values().subspan(std::size_t(mat.offset(block.lo)), std::size_t(block.count)));
+            return;
+        }
         // Runs of dimension 1 are contiguous both in the record and in memory.
         const std::int64_t run = block.hi[0] - block.lo[0] + 1;
         const std::byte* src = block.values;
@@ -229,8 +261,8 @@ Status GetRLData(RecordFile& file, HeaderRec& header, bool IsFujitsu) {
             }
             if (k >= 7) break;
         }
-    });
-    if (!st) return fail(std::move(st));
+    };
+    if (auto st = records.WalkFull(visit, target); !st) return fail(std::move(st));
     return Status::ok();
 }
 
