@@ -215,12 +215,13 @@ Status CheckTrailer(RecordFile& file, const RecordStart& start, bool IsFujitsu) 
     return IsFujitsu ? FujiChkRecLen(file, start.length) : ChkRecLen(file, start.check);
 }
 
-// The data and trailing marker of a record whose leading marker has been read.
+// The rest of a record whose leading marker (and maybe the start of its data) has been read: the last
+// rest_size bytes of its data and its trailing marker.
 Result<std::span<const std::byte>> FinishLaheyRec(RecordFile& file, const RecordStart& start,
-                                                  bool IsFujitsu) {
+                                                  std::int64_t rest_size, bool IsFujitsu) {
     const std::int64_t length = start.length;
     const std::size_t trailer_size = IsFujitsu ? 4 : std::size_t(LaheyTrailerSize(start.check));
-    const std::size_t data_size = std::size_t(length);
+    const std::size_t data_size = std::size_t(rest_size);
     if (data_size + trailer_size <= RecordFile::max_view()) {
         // Records of ordinary size are handed out from the file's buffer without a copy; the
         // trailing marker is taken in the same view, since any further read may reuse the buffer.
@@ -235,7 +236,7 @@ Result<std::span<const std::byte>> FinishLaheyRec(RecordFile& file, const Record
         if (!matches) return std::move(matches).tag(routine).tag("GetLaheyRecA");
         return view->first(data_size);
     }
-    auto room = ReserveHarBuf(length);
+    auto room = ReserveHarBuf(rest_size);
     if (!room) return std::move(room).status().tag("GetLaheyRecA");
     const std::span<std::byte> data(*room, data_size);
     if (auto st = FileRead(file, data); !st) return std::move(st).tag("GetLaheyRecA");
@@ -249,7 +250,7 @@ Result<RecordRead> GetLaheyRecA(RecordFile& file, bool IsFujitsu) {
     auto start = StartLaheyRec(file, IsFujitsu);
     if (!start) return std::move(start).status();
     if (start->eof) return RecordRead{{}, true};
-    auto data = FinishLaheyRec(file, *start, IsFujitsu);
+    auto data = FinishLaheyRec(file, *start, start->length, IsFujitsu);
     if (!data) return std::move(data).status();
     return RecordRead{*data, false};
 }
@@ -262,7 +263,7 @@ Result<std::span<const std::byte>> FinishReadLaheyRec(RecordFile& file, const Re
     // An end of file where a record must follow leaves no text of its own: the callers' tags say
     // where it happened.
     if (start.eof) return Status::error("");
-    auto data = FinishLaheyRec(file, start, IsFujitsu);
+    auto data = FinishLaheyRec(file, start, start.length, IsFujitsu);
     if (!data) return std::move(data).status().tag("ReadLaheyRec");
     return data;
 }
@@ -362,33 +363,45 @@ Result<RecBuf> GetRecBuf(RecordFile& file, std::int64_t nIntBytes, std::int64_t 
     return split;
 }
 
-Result<RecBufInto> GetRecBufInto(RecordFile& file, std::span<std::byte> ints, std::span<std::byte> elements,
-                                 std::int64_t sizelms, bool IsFujitsu) {
+Result<RecBufInto> GetRecBufInto(RecordFile& file, std::span<std::byte> ints, std::int64_t sizelms,
+                                 bool IsFujitsu, const ElementRoom& place) {
     const std::int64_t nIntBytes = std::int64_t(ints.size());
     if (auto st = CheckRecLayout(nIntBytes, sizelms); !st) return std::move(st).tag("GetRecBuf");
     auto start = StartLaheyRec(file, IsFujitsu);
     if (!start) return std::move(start).status().tag("ReadLaheyRec").tag("GetRecBuf");
-    const std::int64_t fitting = 4 + nIntBytes + std::int64_t(elements.size());
-    if (!start->eof && start->length == fitting && std::int64_t(elements.size()) % sizelms == 0) {
-        // The same reads as a record read whole, in three pieces; a short one fails as it would.
-        auto fail = [](Status st) {
-            return std::move(st).tag("GetLaheyRecA").tag("ReadLaheyRec").tag("GetRecBuf");
-        };
-        std::array<std::byte, 4> unused{};
-        if (auto st = FileRead(file, unused); !st) return fail(std::move(st));
-        if (auto st = FileRead(file, ints); !st) return fail(std::move(st));
-        if (auto st = FileRead(file, elements); !st) return fail(std::move(st));
+    RecBufInto result;
+    if (start->eof || start->length < 4 + nIntBytes) {
+        // No integer part to show: read whole, to fail as GetRecBuf does.
+        auto record = FinishReadLaheyRec(file, *start, IsFujitsu);
+        if (!record) return std::move(record).status().tag("GetRecBuf");
+        auto split = SplitRecBuf(*record, nIntBytes, sizelms);
+        if (!split) return std::move(split).status().tag("GetRecBuf");
+        result.record = *split;
+        return result;
+    }
+    // The reads of a record read whole, in pieces; a short one fails as it would.
+    auto fail = [](Status st) {
+        return std::move(st).tag("GetLaheyRecA").tag("ReadLaheyRec").tag("GetRecBuf");
+    };
+    std::array<std::byte, 4> unused{};
+    if (auto st = FileRead(file, unused); !st) return fail(std::move(st));
+    if (auto st = FileRead(file, ints); !st) return fail(std::move(st));
+    const std::int64_t element_bytes = start->length - 4 - nIntBytes;
+    const bool whole_elements = element_bytes % sizelms == 0;
+    const std::span<std::byte> room = whole_elements ? place(ints, element_bytes) : std::span<std::byte>{};
+    result.record.ints = ints;
+    result.record.count = element_bytes / sizelms;
+    if (element_bytes > 0 && std::int64_t(room.size()) == element_bytes) {
+        if (auto st = FileRead(file, room); !st) return fail(std::move(st));
         if (auto st = CheckTrailer(file, *start, IsFujitsu); !st) return fail(std::move(st));
-        RecBufInto result;
+        result.record.elements = room;
         result.placed = true;
         return result;
     }
-    auto record = FinishReadLaheyRec(file, *start, IsFujitsu);
-    if (!record) return std::move(record).status().tag("GetRecBuf");
-    auto split = SplitRecBuf(*record, nIntBytes, sizelms);
-    if (!split) return std::move(split).status().tag("GetRecBuf");
-    RecBufInto result;
-    result.record = *split;
+    auto rest = FinishLaheyRec(file, *start, element_bytes, IsFujitsu);
+    if (!rest) return std::move(rest).status().tag("ReadLaheyRec").tag("GetRecBuf");
+    if (!whole_elements) return Status::error("Non-Unit Record Length").tag("GetRecBuf");
+    result.record.elements = *rest;
     return result;
 }
 

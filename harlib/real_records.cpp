@@ -141,28 +141,23 @@ Status RealRecords::WalkFull(const std::function<void(const FullBlock&)>& visit,
             covers = Cover(block);
             if (!*covers) piece = {};
         }
-        RecBuf rec;
-        bool placed = false;
         std::array<std::byte, 4> krec_bytes{};
-        if (!piece.empty()) {
-            auto into = GetRecBufInto(file_, krec_bytes, piece, width_, fujitsu_);
-            if (!into) return std::move(into).status();
-            placed = into->placed;
-            rec = into->record;
-        } else {
-            auto read = GetRecBuf(file_, 4, width_, fujitsu_);
-            if (!read) return std::move(read).status();
-            rec = *read;
-        }
-        if (!placed && rec.count != expected) return Status::error("RL record wrong length");
-        const std::int32_t krec = LoadI32LE(placed ? krec_bytes.data() : rec.ints.data());
+        auto into = GetRecBufInto(
+            file_, krec_bytes, width_, fujitsu_, [&](std::span<const std::byte>, std::int64_t element_bytes) {
+                return std::int64_t(piece.size()) == element_bytes ? piece : std::span<std::byte>{};
+            });
+        if (!into) return std::move(into).status();
+        const RecBuf& rec = into->record;
+        const bool placed = into->placed;
+        if (rec.count != expected) return Status::error("RL record wrong length");
+        const std::int32_t krec = LoadI32LE(rec.ints.data());
         if (expected > 0) {
             if (!covers) covers = Cover(block);
             if (!*covers)
                 return Status::error("Block at KREC=" + std::to_string(krec) +
                                      " gives values an earlier block gave");
             block.count = expected;
-            block.values = placed ? piece.data() : rec.elements.data();
+            block.values = rec.elements.data();
             block.in_place = placed;
             visit(block);
         }

@@ -336,8 +336,8 @@ TEST(GetRecBuf, SplitsIntegerAndElementParts) {
     }
 }
 
-// GetRecBufInto against GetRecBuf on the same bytes: the same message for every record and, for a record
-// that fits the rooms, the same bytes in them. The bytes come through a pipe cut at many places, so that
+// GetRecBufInto against GetRecBuf on the same bytes: the same message for every record and the same bytes,
+// in the rooms given where the elements fit. The bytes come through a pipe cut at many places, so that
 // the end of the data also comes in the middle of a read straight into the rooms (a regular file's size
 // refuses such a record before reading it).
 TEST(GetRecBufInto, ReadsWhatGetRecBufReads) {
@@ -378,19 +378,21 @@ TEST(GetRecBufInto, ReadsWhatGetRecBufReads) {
             for (std::size_t record = 0; record <= std::size(records); ++record) {
                 SCOPED_TRACE(record);
                 std::vector<std::byte> int_room(ints.size()), element_room(kElementBytes);
-                auto into = har::GetRecBufInto(direct, int_room, element_room, 4, fujitsu);
+                auto into = har::GetRecBufInto(
+                    direct, int_room, 4, fujitsu, [&](std::span<const std::byte> seen, std::int64_t bytes) {
+                        EXPECT_EQ(ToVector(seen), ints);
+                        return bytes == std::int64_t(kElementBytes) ? std::span<std::byte>(element_room)
+                                                                    : std::span<std::byte>{};
+                    });
                 auto read = har::GetRecBuf(buffered, std::int64_t(ints.size()), 4, fujitsu);
                 ASSERT_EQ(into.message(), read.message());
                 if (!read) continue;
                 EXPECT_EQ(into->placed, read->elements.size() == kElementBytes);
-                if (into->placed) {
-                    EXPECT_EQ(int_room, ToVector(read->ints));
-                    EXPECT_EQ(element_room, ToVector(read->elements));
-                } else {
-                    EXPECT_EQ(ToVector(into->record.ints), ToVector(read->ints));
-                    EXPECT_EQ(ToVector(into->record.elements), ToVector(read->elements));
-                    EXPECT_EQ(into->record.count, read->count);
-                }
+                EXPECT_EQ(into->placed, into->record.elements.data() == element_room.data());
+                EXPECT_EQ(into->record.ints.data(), int_room.data());
+                EXPECT_EQ(ToVector(into->record.ints), ToVector(read->ints));
+                EXPECT_EQ(ToVector(into->record.elements), ToVector(read->elements));
+                EXPECT_EQ(into->record.count, read->count);
             }
         }
     }
