@@ -388,7 +388,8 @@ Result<RecBufInto> GetRecBufInto(RecordFile& file, std::span<std::byte> ints, st
     if (auto st = FileRead(file, ints); !st) return fail(std::move(st));
     const std::int64_t element_bytes = start->length - 4 - nIntBytes;
     const bool whole_elements = element_bytes % sizelms == 0;
-    const std::span<std::byte> room = whole_elements ? place(ints, element_bytes) : std::span<std::byte>{};
+    const std::span<std::byte> room =
+        whole_elements && place ? place(ints, element_bytes) : std::span<std::byte>{};
     result.record.ints = ints;
     result.record.count = element_bytes / sizelms;
     if (element_bytes > 0 && std::int64_t(room.size()) == element_bytes) {

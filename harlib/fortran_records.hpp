@@ -134,7 +134,8 @@ struct RecBuf {
 Result<RecBuf> GetRecBuf(RecordFile& file, std::int64_t nIntBytes, std::int64_t sizelms, bool IsFujitsu);
 
 // Where the elements of a record go: given the record's integer part and the number of bytes of its
-// elements, a room of exactly that size, or an empty span for the file's own buffer.
+// elements, a room of exactly that size, or an empty span for the file's own buffer. An empty function
+// gives no room.
 using ElementRoom =
     std::function<std::span<std::byte>(std::span<const std::byte> ints, std::int64_t element_bytes)>;
 

@@ -53,30 +53,6 @@ std::int64_t StoreReals(const std::byte* src, std::int64_t count, int width, flo
     return bad;
 }
 
-// Turns 32-bit reals read straight from the file into the array into the machine's own order, replacing
-// infinities and NaNs as StoreReals does; returns how many were replaced.
-std::int64_t SettleStoredReals(std::span<float> values) {
-    if constexpr (std::endian::native == std::endian::big) {
-        for (float& value : values)
-            value = std::bit_cast<float>(__builtin_bswap32(std::bit_cast<std::uint32_t>(value)));
-    }
-    // Bad values are rare: they are counted without writing anything, and replaced only where there are
-    // some. The count runs in 32 bits, which vectorises well, over pieces it cannot overflow in.
-    constexpr std::size_t piece = std::size_t(1) << 30;
-    std::int64_t bad = 0;
-    for (std::size_t start = 0; start < values.size(); start += piece) {
-        std::uint32_t in_piece = 0;
-        for (const float value : values.subspan(start, std::min(piece, values.size() - start)))
-            in_piece += (std::bit_cast<std::uint32_t>(value) & Exponent32) == Exponent32;
-        bad += in_piece;
-    }
-    if (bad > 0) {
-        for (float& value : values)
-            if ((std::bit_cast<std::uint32_t>(value) & Exponent32) == Exponent32) value = BadValueSubstitute;
-    }
-    return bad;
-}
-
 int RealWidth(const HeaderRec& header) {
     return (header.HeadType == "DE" || header.HeadType == "DL") ? 8 : 4;
 }
@@ -114,6 +90,28 @@ Status ReadMatrixBlocks(RecordFile& file, const HeaderRec& header, bool IsFujits
 }
 
 } // namespace
+
+std::int64_t SettleStoredReals(std::span<float> values) {
+    if constexpr (std::endian::native == std::endian::big) {
+        for (float& value : values)
+            value = std::bit_cast<float>(__builtin_bswap32(std::bit_cast<std::uint32_t>(value)));
+    }
+    // Bad values are rare: they are counted without writing anything, and replaced only where there are
+    // some. The count runs in 32 bits, which vectorises well, over pieces it cannot overflow in.
+    constexpr std::size_t piece = std::size_t(1) << 30;
+    std::int64_t bad = 0;
+    for (std::size_t start = 0; start < values.size(); start += piece) {
+        std::uint32_t in_piece = 0;
+        for (const float value : values.subspan(start, std::min(piece, values.size() - start)))
+            in_piece += (std::bit_cast<std::uint32_t>(value) & Exponent32) == Exponent32;
+        bad += in_piece;
+    }
+    if (bad > 0) {
+        for (float& value : values)
+            if ((std::bit_cast<std::uint32_t>(value) & Exponent32) == Exponent32) value = BadValueSubstitute;
+    }
+    return bad;
+}
 
 void AdviseHugePages(std::span<std::byte> values) {
     constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
