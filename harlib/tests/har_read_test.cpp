@@ -184,6 +184,11 @@ TEST_P(ReadTest, RealMatricesBecomeRealArrays) {
     f.name("M3X4").desc("2R", "FULL", "three by four", {2, 3, 4});
     f.add(Rec().blanks().i32s({2, 3, 4, 1, 3, 1, 2}).f32(1).f32(2).f32(3).f32(4).f32(5).f32(6));
     f.add(Rec().blanks().i32s({1, 3, 4, 1, 3, 3, 4}).f32(7).f32(8).f32(9).f32(10).f32(11).f32(12));
+    // Blocks that are pieces of the matrix (rows 2-3 of one column) beside one that is not (row 1 of two).
+    f.name("PART").desc("2R", "FULL", "in parts", {2, 3, 2});
+    f.add(Rec().blanks().i32s({3, 3, 2, 1, 1, 1, 2}).f32(1).f32(4));
+    f.add(Rec().blanks().i32s({2, 3, 2, 2, 3, 1, 1}).f32(2).f32(3));
+    f.add(Rec().blanks().i32s({1, 3, 2, 2, 3, 2, 2}).f32(5).f32bits(0xFF800000));
     HarFilePtr image = Read(f);
     ASSERT_TRUE(image);
     const HeaderRec& row = *image->Headers[0];
@@ -201,6 +206,10 @@ TEST_P(ReadTest, RealMatricesBecomeRealArrays) {
     EXPECT_EQ(m.SizeText, "3*4");
     EXPECT_EQ(m.HeadMat.at({2, 3, 0, 0, 0, 0, 0}), 12.0f);
     EXPECT_EQ(m.HeadMat.at({0, 1, 0, 0, 0, 0, 0}), 4.0f);
+    const Mat7& parts = image->Headers[2]->HeadMat;
+    EXPECT_EQ((std::vector<float>(parts.values().begin(), parts.values().end())),
+              (std::vector<float>{1, 2, 3, 4, 5, 424242.0f}));
+    EXPECT_EQ(parts.BadCount, 1);
 }
 
 TEST_P(ReadTest, BadValuesAreReplacedAndCounted) {
