@@ -1,9 +1,10 @@
 // Fuzz target for the record layer: flavour detection, opening, header search and record reading
-// in both framings, and a write-then-read round trip. Each input is written to a scratch file,
-// since the layer reads files.
+// in both framings (also straight into the caller's memory), and a write-then-read round trip. Each input is
+// written to a scratch file, since the layer reads files.
 
 #include "harlib/fortran_records.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -73,6 +74,34 @@ void ReadAll(har::RecordFile& file, bool fujitsu, const std::uint8_t* data, std:
     }
 }
 
+// Reads the same records with GetRecBuf and with GetRecBufInto, which is given a room for the elements
+// or not as the input says: both must give the same message and the same bytes.
+void CompareRoomReads(const std::string& path, bool fujitsu, const std::uint8_t* data, std::size_t size) {
+    har::RecordFile buffered, direct;
+    if (!buffered.OpenRead(path) || !direct.OpenRead(path)) return;
+    for (int step = 0; step < 50; ++step) {
+        const std::uint8_t pick = size > 0 ? data[(std::size_t(step) * 7) % size] : 0;
+        const std::int64_t int_bytes = (pick >> 1) % 13;
+        const std::int64_t sizelms = 1 + (pick >> 5) % 8;
+        auto read = har::GetRecBuf(buffered, int_bytes, sizelms, fujitsu);
+        std::vector<std::byte> ints(static_cast<std::size_t>(int_bytes)), room;
+        auto into = har::GetRecBufInto(direct, ints, sizelms, fujitsu,
+                                       [&](std::span<const std::byte>, std::int64_t bytes) {
+                                           if (pick & 1) return std::span<std::byte>{};
+                                           room.assign(std::size_t(bytes), std::byte{0});
+                                           return std::span<std::byte>(room);
+                                       });
+        if (into.message() != read.message()) std::abort();
+        if (!read) return;
+        const har::RecBuf& got = into->record;
+        if (got.count != read->count ||
+            !std::equal(got.ints.begin(), got.ints.end(), read->ints.begin(), read->ints.end()) ||
+            !std::equal(got.elements.begin(), got.elements.end(), read->elements.begin(),
+                        read->elements.end()))
+            std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -92,6 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         file.set_skip_by_reading(size % 2 == 1);
         ReadAll(file, fujitsu, data, size);
     }
+
+    for (const bool fujitsu : {false, true})
+        CompareRoomReads(in_path, fujitsu, data, size);
 
     // Whatever is written as a record reads back unchanged.
     const std::string& out_path = ScratchPath("out");

@@ -178,29 +178,50 @@ Status FujiChkRecLen(RecordFile& file, std::int64_t length) {
     return FujiTrailerMatches(bytes, length).tag("FujiChkRecLen");
 }
 
-Result<RecordRead> GetLaheyRecA(RecordFile& file, bool IsFujitsu) {
+namespace {
+
+// The leading marker of a record with the checks made before any of its data is read.
+struct RecordStart {
     std::int64_t length = 0;
-    std::int64_t check = 0;
+    std::int64_t check = 0; // Old Lahey only
+    bool eof = false;
+};
+
+// Failures end with " [GetLaheyRecA]", as every failure of reading a record does.
+Result<RecordStart> StartLaheyRec(RecordFile& file, bool IsFujitsu) {
+    RecordStart start;
     if (IsFujitsu) {
         auto marker = FujiGetRecLen(file);
         if (!marker) return std::move(marker).status().tag("GetLaheyRecA");
-        if (marker->eof) return RecordRead{{}, true};
-        length = marker->length;
-        if (length > MaxHarBuf)
-            return Status::error("File record too long: is " + std::to_string(length) + "; max is " +
+        if (marker->eof) return RecordStart{0, 0, true};
+        start.length = marker->length;
+        if (start.length > MaxHarBuf)
+            return Status::error("File record too long: is " + std::to_string(start.length) + "; max is " +
                                  std::to_string(MaxHarBuf))
                 .tag("GetLaheyRecA");
     } else {
         auto marker = GetRecLenA(file);
         if (!marker) return std::move(marker).status().tag("GetLaheyRecA");
-        if (marker->eof) return RecordRead{{}, true};
-        length = marker->length;
-        check = marker->check;
-        if (length > MaxHarBuf) return Status::error("File record too long").tag("GetLaheyRecA");
+        if (marker->eof) return RecordStart{0, 0, true};
+        start.length = marker->length;
+        start.check = marker->check;
+        if (start.length > MaxHarBuf) return Status::error("File record too long").tag("GetLaheyRecA");
     }
-    if (ClaimsPastEnd(file, length)) return UnexpectedEof().tag("GetLaheyRecA");
-    const std::size_t trailer_size = IsFujitsu ? 4 : std::size_t(LaheyTrailerSize(check));
-    const std::size_t data_size = std::size_t(length);
+    if (ClaimsPastEnd(file, start.length)) return UnexpectedEof().tag("GetLaheyRecA");
+    return start;
+}
+
+Status CheckTrailer(RecordFile& file, const RecordStart& start, bool IsFujitsu) {
+    return IsFujitsu ? FujiChkRecLen(file, start.length) : ChkRecLen(file, start.check);
+}
+
+// The rest of a record whose leading marker (and maybe the start of its data) has been read: the last
+// rest_size bytes of its data and its trailing marker.
+Result<std::span<const std::byte>> FinishLaheyRec(RecordFile& file, const RecordStart& start,
+                                                  std::int64_t rest_size, bool IsFujitsu) {
+    const std::int64_t length = start.length;
+    const std::size_t trailer_size = IsFujitsu ? 4 : std::size_t(LaheyTrailerSize(start.check));
+    const std::size_t data_size = std::size_t(rest_size);
     if (data_size + trailer_size <= RecordFile::max_view()) {
         // Records of ordinary size are handed out from the file's buffer without a copy; the
         // trailing marker is taken in the same view, since any further read may reuse the buffer.
@@ -211,26 +232,48 @@ Result<RecordRead> GetLaheyRecA(RecordFile& file, bool IsFujitsu) {
         const char* const routine = IsFujitsu ? "FujiChkRecLen" : "ChkRecLen";
         if (trailer.size() < trailer_size) return UnexpectedEof().tag(routine).tag("GetLaheyRecA");
         Status matches =
-            IsFujitsu ? FujiTrailerMatches(trailer, length) : LaheyTrailerMatches(trailer, check);
+            IsFujitsu ? FujiTrailerMatches(trailer, length) : LaheyTrailerMatches(trailer, start.check);
         if (!matches) return std::move(matches).tag(routine).tag("GetLaheyRecA");
-        return RecordRead{view->first(data_size), false};
+        return view->first(data_size);
     }
-    auto room = ReserveHarBuf(length);
+    auto room = ReserveHarBuf(rest_size);
     if (!room) return std::move(room).status().tag("GetLaheyRecA");
     const std::span<std::byte> data(*room, data_size);
     if (auto st = FileRead(file, data); !st) return std::move(st).tag("GetLaheyRecA");
-    Status trailer = IsFujitsu ? FujiChkRecLen(file, length) : ChkRecLen(file, check);
-    if (!trailer) return std::move(trailer).tag("GetLaheyRecA");
-    return RecordRead{data, false};
+    if (auto st = CheckTrailer(file, start, IsFujitsu); !st) return std::move(st).tag("GetLaheyRecA");
+    return std::span<const std::byte>(data);
 }
 
-Result<std::span<const std::byte>> ReadLaheyRec(RecordFile& file, bool IsFujitsu) {
-    auto record = GetLaheyRecA(file, IsFujitsu);
-    if (!record) return std::move(record).status().tag("ReadLaheyRec");
+} // namespace
+
+Result<RecordRead> GetLaheyRecA(RecordFile& file, bool IsFujitsu) {
+    auto start = StartLaheyRec(file, IsFujitsu);
+    if (!start) return std::move(start).status();
+    if (start->eof) return RecordRead{{}, true};
+    auto data = FinishLaheyRec(file, *start, start->length, IsFujitsu);
+    if (!data) return std::move(data).status();
+    return RecordRead{*data, false};
+}
+
+namespace {
+
+// ReadLaheyRec once the leading marker has been read.
+Result<std::span<const std::byte>> FinishReadLaheyRec(RecordFile& file, const RecordStart& start,
+                                                      bool IsFujitsu) {
     // An end of file where a record must follow leaves no text of its own: the callers' tags say
     // where it happened.
-    if (record->eof) return Status::error("");
-    return record->data;
+    if (start.eof) return Status::error("");
+    auto data = FinishLaheyRec(file, start, start.length, IsFujitsu);
+    if (!data) return std::move(data).status().tag("ReadLaheyRec");
+    return data;
+}
+
+} // namespace
+
+Result<std::span<const std::byte>> ReadLaheyRec(RecordFile& file, bool IsFujitsu) {
+    auto start = StartLaheyRec(file, IsFujitsu);
+    if (!start) return std::move(start).status().tag("ReadLaheyRec");
+    return FinishReadLaheyRec(file, *start, IsFujitsu);
 }
 
 Result<bool> SkipHead(RecordFile& file, std::array<char, 4>& destination, bool IsFujitsu) {
@@ -286,24 +329,80 @@ Result<HeadName> GetHead(RecordFile& file, bool IsFujitsu) {
     return head;
 }
 
-Result<RecBuf> GetRecBuf(RecordFile& file, std::int64_t nIntBytes, std::int64_t sizelms, bool IsFujitsu) {
-    if (sizelms == 0) return Status::error("sizelms=0").tag("GetRecBuf");
+namespace {
+
+Status CheckRecLayout(std::int64_t nIntBytes, std::int64_t sizelms) {
+    if (sizelms == 0) return Status::error("sizelms=0");
     if (sizelms < 0 || nIntBytes < 0)
-        return Status::error("Bad record layout " + std::to_string(nIntBytes) + "/" + std::to_string(sizelms))
-            .tag("GetRecBuf");
-    auto record = ReadLaheyRec(file, IsFujitsu);
-    if (!record) return std::move(record).status().tag("GetRecBuf");
-    const std::span<const std::byte> data = *record;
+        return Status::error("Bad record layout " + std::to_string(nIntBytes) + "/" +
+                             std::to_string(sizelms));
+    return Status::ok();
+}
+
+Result<RecBuf> SplitRecBuf(std::span<const std::byte> data, std::int64_t nIntBytes, std::int64_t sizelms) {
     const std::int64_t L = std::int64_t(data.size());
     if (L < nIntBytes + 4)
-        return Status::error("Record too Short " + std::to_string(L) + "/" + std::to_string(nIntBytes + 4))
-            .tag("GetRecBuf");
+        return Status::error("Record too Short " + std::to_string(L) + "/" + std::to_string(nIntBytes + 4));
     const std::int64_t rest = L - nIntBytes - 4;
-    if (rest % sizelms != 0) return Status::error("Non-Unit Record Length").tag("GetRecBuf");
+    if (rest % sizelms != 0) return Status::error("Non-Unit Record Length");
     RecBuf result;
     result.ints = data.subspan(4, std::size_t(nIntBytes));
     result.elements = data.subspan(std::size_t(4 + nIntBytes));
     result.count = rest / sizelms;
+    return result;
+}
+
+} // namespace
+
+Result<RecBuf> GetRecBuf(RecordFile& file, std::int64_t nIntBytes, std::int64_t sizelms, bool IsFujitsu) {
+    if (auto st = CheckRecLayout(nIntBytes, sizelms); !st) return std::move(st).tag("GetRecBuf");
+    auto record = ReadLaheyRec(file, IsFujitsu);
+    if (!record) return std::move(record).status().tag("GetRecBuf");
+    auto split = SplitRecBuf(*record, nIntBytes, sizelms);
+    if (!split) return std::move(split).status().tag("GetRecBuf");
+    return split;
+}
+
+Result<RecBufInto> GetRecBufInto(RecordFile& file, std::span<std::byte> ints, std::int64_t sizelms,
+                                 bool IsFujitsu, const ElementRoom& place) {
+    const std::int64_t nIntBytes = std::int64_t(ints.size());
+    if (auto st = CheckRecLayout(nIntBytes, sizelms); !st) return std::move(st).tag("GetRecBuf");
+    auto start = StartLaheyRec(file, IsFujitsu);
+    if (!start) return std::move(start).status().tag("ReadLaheyRec").tag("GetRecBuf");
+    RecBufInto result;
+    if (start->eof || start->length < 4 + nIntBytes) {
+        // No integer part to show: read whole, to fail as GetRecBuf does.
+        auto record = FinishReadLaheyRec(file, *start, IsFujitsu);
+        if (!record) return std::move(record).status().tag("GetRecBuf");
+        auto split = SplitRecBuf(*record, nIntBytes, sizelms);
+        if (!split) return std::move(split).status().tag("GetRecBuf");
+        result.record = *split;
+        return result;
+    }
+    // The reads of a record read whole, in pieces; a short one fails as it would.
+    auto fail = [](Status st) {
+        return std::move(st).tag("GetLaheyRecA").tag("ReadLaheyRec").tag("GetRecBuf");
+    };
+    std::array<std::byte, 4> unused{};
+    if (auto st = FileRead(file, unused); !st) return fail(std::move(st));
+    if (auto st = FileRead(file, ints); !st) return fail(std::move(st));
+    const std::int64_t element_bytes = start->length - 4 - nIntBytes;
+    const bool whole_elements = element_bytes % sizelms == 0;
+    const std::span<std::byte> room =
+        whole_elements && place ? place(ints, element_bytes) : std::span<std::byte>{};
+    result.record.ints = ints;
+    result.record.count = element_bytes / sizelms;
+    if (element_bytes > 0 && std::int64_t(room.size()) == element_bytes) {
+        if (auto st = FileRead(file, room); !st) return fail(std::move(st));
+        if (auto st = CheckTrailer(file, *start, IsFujitsu); !st) return fail(std::move(st));
+        result.record.elements = room;
+        result.placed = true;
+        return result;
+    }
+    auto rest = FinishLaheyRec(file, *start, element_bytes, IsFujitsu);
+    if (!rest) return std::move(rest).status().tag("ReadLaheyRec").tag("GetRecBuf");
+    if (!whole_elements) return Status::error("Non-Unit Record Length").tag("GetRecBuf");
+    result.record.elements = *rest;
     return result;
 }
 

@@ -21,6 +21,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -131,6 +132,23 @@ struct RecBuf {
 // Reads a data record: 4 bytes not inspected, an integer part of nIntBytes, then elements of
 // sizelms bytes each. "sizelms=0", "Record too Short L/(nIntBytes+4)", "Non-Unit Record Length".
 Result<RecBuf> GetRecBuf(RecordFile& file, std::int64_t nIntBytes, std::int64_t sizelms, bool IsFujitsu);
+
+// Where the elements of a record go: given the record's integer part and the number of bytes of its
+// elements, a room of exactly that size, or an empty span for the file's own buffer. An empty function
+// gives no room.
+using ElementRoom =
+    std::function<std::span<std::byte>(std::span<const std::byte> ints, std::int64_t element_bytes)>;
+
+struct RecBufInto {
+    RecBuf record;       // ints in the room given for them; elements in the room `place` gave, or buffered
+    bool placed = false; // the elements went into the room `place` gave
+};
+// GetRecBuf with the integer part (ints.size() bytes) copied into `ints` and shown to `place`: the elements
+// go from the file straight into the room it gives, not through a buffer; without a room they are read as
+// GetRecBuf reads them. Messages are those of GetRecBuf; after a failure the rooms may hold part of the
+// record.
+Result<RecBufInto> GetRecBufInto(RecordFile& file, std::span<std::byte> ints, std::int64_t sizelms,
+                                 bool IsFujitsu, const ElementRoom& place);
 
 struct RecInts {
     TIntsArr ints;                   // the first NumInt integers, the others 0

@@ -67,29 +67,76 @@ std::string RangeMessage(int dimension, std::int64_t lo, std::int64_t hi, std::i
            std::to_string(dimension) + " outside its size " + std::to_string(size);
 }
 
-// Reads the block records of a 2I or 2R header, calling store(i1, i2, bytes) for each value in turn.
-template <class Store>
+// Reads the block records of a 2I or 2R header, calling store(i1, i2, bytes) for each value in turn. A block
+// that is one piece of `target` (Dim2 rows of Dim1 values of 4 bytes, the order of the file) is read straight
+// into it and handed to settle(first, count), its place among those values, instead.
+template <class Store, class Settle>
 Status ReadMatrixBlocks(RecordFile& file, const HeaderRec& header, bool IsFujitsu,
-                        std::string_view wrong_length, Store store) {
-    for (;;) {
-        auto rec = GetRecBuf(file, 28, 4, IsFujitsu);
-        if (!rec) return std::move(rec).status();
+                        std::string_view wrong_length, std::span<std::byte> target, Store store,
+                        Settle settle) {
+    auto bounds = [](std::span<const std::byte> int_bytes) {
         std::array<std::int32_t, 7> ints{};
         for (std::size_t i = 0; i < 7; ++i)
-            ints[i] = LoadI32LE(rec->ints.data() + 4 * i);
+            ints[i] = LoadI32LE(int_bytes.data() + 4 * i);
+        return ints;
+    };
+    auto first_of = [&](std::int64_t lo1, std::int64_t lo2) { return (lo2 - 1) * header.Dim1 + (lo1 - 1); };
+    auto place = [&](std::span<const std::byte> int_bytes,
+                     std::int64_t element_bytes) -> std::span<std::byte> {
+        const auto ints = bounds(int_bytes);
+        const std::int64_t lo1 = ints[3], hi1 = ints[4], lo2 = ints[5], hi2 = ints[6];
+        if (target.empty() || !RangeInside(lo1, hi1, header.Dim1) || !RangeInside(lo2, hi2, header.Dim2))
+            return {};
+        const std::int64_t count = (hi1 - lo1 + 1) * (hi2 - lo2 + 1);
+        const bool one_piece = (lo1 == 1 && hi1 == header.Dim1) || lo2 == hi2;
+        if (!one_piece || count <= 0 || element_bytes != 4 * count) return {};
+        return target.subspan(std::size_t(4 * first_of(lo1, lo2)), std::size_t(4 * count));
+    };
+    for (;;) {
+        std::array<std::byte, 28> int_bytes{};
+        auto rec = GetRecBufInto(file, int_bytes, 4, IsFujitsu, place);
+        if (!rec) return std::move(rec).status();
+        const auto ints = bounds(int_bytes);
         const std::int64_t lo1 = ints[3], hi1 = ints[4], lo2 = ints[5], hi2 = ints[6];
         if (!RangeInside(lo1, hi1, header.Dim1)) return Status::error(RangeMessage(1, lo1, hi1, header.Dim1));
         if (!RangeInside(lo2, hi2, header.Dim2)) return Status::error(RangeMessage(2, lo2, hi2, header.Dim2));
-        if (rec->count != (hi1 - lo1 + 1) * (hi2 - lo2 + 1)) return Status::error(std::string(wrong_length));
-        const std::byte* value = rec->elements.data();
-        for (std::int64_t i2 = lo2; i2 <= hi2; ++i2)
-            for (std::int64_t i1 = lo1; i1 <= hi1; ++i1, value += 4)
-                store(i1, i2, value);
+        if (rec->record.count != (hi1 - lo1 + 1) * (hi2 - lo2 + 1))
+            return Status::error(std::string(wrong_length));
+        if (rec->placed) {
+            settle(first_of(lo1, lo2), rec->record.count);
+        } else {
+            const std::byte* value = rec->record.elements.data();
+            for (std::int64_t i2 = lo2; i2 <= hi2; ++i2)
+                for (std::int64_t i1 = lo1; i1 <= hi1; ++i1, value += 4)
+                    store(i1, i2, value);
+        }
         if (ints[0] == 1) return Status::ok();
     }
 }
 
 } // namespace
+
+std::int64_t SettleStoredReals(std::span<float> values) {
+    if constexpr (std::endian::native == std::endian::big) {
+        for (float& value : values)
+            value = std::bit_cast<float>(__builtin_bswap32(std::bit_cast<std::uint32_t>(value)));
+    }
+    // Bad values are rare: they are counted without writing anything, and replaced only where there are
+    // some. The count runs in 32 bits, which vectorises well, over pieces it cannot overflow in.
+    constexpr std::size_t piece = std::size_t(1) << 30;
+    std::int64_t bad = 0;
+    for (std::size_t start = 0; start < values.size(); start += piece) {
+        std::uint32_t in_piece = 0;
+        for (const float value : values.subspan(start, std::min(piece, values.size() - start)))
+            in_piece += (std::bit_cast<std::uint32_t>(value) & Exponent32) == Exponent32;
+        bad += in_piece;
+    }
+    if (bad > 0) {
+        for (float& value : values)
+            if ((std::bit_cast<std::uint32_t>(value) & Exponent32) == Exponent32) value = BadValueSubstitute;
+    }
+    return bad;
+}
 
 void AdviseHugePages(std::span<std::byte> values) {
     constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
@@ -140,10 +187,13 @@ Status Get2IData(RecordFile& file, HeaderRec& header, bool IsFujitsu) {
         !st)
         return fail(std::move(st));
     if (auto st = AllocArr(header.IntArr, header.Dim1, header.Dim2); !st) return fail(std::move(st));
-    auto st = ReadMatrixBlocks(file, header, IsFujitsu, "2I record wrong length",
-                               [&](std::int64_t i1, std::int64_t i2, const std::byte* value) {
-                                   header.IntArr.at(i1, i2) = LoadI32LE(value);
-                               });
+    // IntArr keeps dimension 2 fastest, so no block of the file is a piece of it.
+    auto st = ReadMatrixBlocks(
+        file, header, IsFujitsu, "2I record wrong length", {},
+        [&](std::int64_t i1, std::int64_t i2, const std::byte* value) {
+            header.IntArr.at(i1, i2) = LoadI32LE(value);
+        },
+        [](std::int64_t, std::int64_t) {});
     if (!st) return fail(std::move(st));
     return Status::ok();
 }
@@ -158,10 +208,14 @@ Status Get2RData(RecordFile& file, HeaderRec& header, bool IsFujitsu, Mat2& matr
         !st)
         return fail(std::move(st));
     if (auto st = AllocMat2(matrix, header.Dim2, header.Dim1); !st) return fail(std::move(st));
-    auto st = ReadMatrixBlocks(file, header, IsFujitsu, "2R record wrong length",
-                               [&](std::int64_t i1, std::int64_t i2, const std::byte* value) {
-                                   bad_count += StoreReals(value, 1, 4, &matrix.at(i2 - 1, i1 - 1));
-                               });
+    auto st = ReadMatrixBlocks(
+        file, header, IsFujitsu, "2R record wrong length", std::as_writable_bytes(matrix.values()),
+        [&](std::int64_t i1, std::int64_t i2, const std::byte* value) {
+            bad_count += StoreReals(value, 1, 4, &matrix.at(i2 - 1, i1 - 1));
+        },
+        [&](std::int64_t first, std::int64_t count) {
+            bad_count += SettleStoredReals(matrix.values().subspan(std::size_t(first), std::size_t(count)));
+        });
     if (!st) return fail(std::move(st));
     return Status::ok();
 }
@@ -214,7 +268,15 @@ Status GetRLData(RecordFile& file, HeaderRec& header, bool IsFujitsu) {
     if (auto st = AllocMat7(mat, HeaderMat7Dims(header)); !st) return fail(std::move(st));
     AdviseHugePages(mat.values());
     float* const values = mat.values().data();
-    auto st = records.WalkFull([&](const FullBlock& block) {
+    // 32-bit values are read straight into the array where a block is one piece of it.
+    const std::span<std::byte> target =
+        width == 4 ? std::as_writable_bytes(mat.values()) : std::span<std::byte>{};
+    auto visit = [&](const FullBlock& block) {
+        if (block.in_place) {
+            mat.BadCount += SettleStoredReals(
+                mat.values().subspan(std::size_t(mat.offset(block.lo)), std::size_t(block.count)));
+            return;
+        }
         // Runs of dimension 1 are contiguous both in the record and in memory.
         const std::int64_t run = block.hi[0] - block.lo[0] + 1;
         const std::byte* src = block.values;
@@ -229,8 +291,8 @@ Status GetRLData(RecordFile& file, HeaderRec& header, bool IsFujitsu) {
             }
             if (k >= 7) break;
         }
-    });
-    if (!st) return fail(std::move(st));
+    };
+    if (auto st = records.WalkFull(visit, target); !st) return fail(std::move(st));
     return Status::ok();
 }
 

@@ -21,6 +21,10 @@ inline constexpr float BadValueSubstitute = 424242.0f;
 // " [ReadHeaderData:NAME]".
 Status ReadHeaderData(RecordFile& file, HeaderRec& header, bool IsFujitsu);
 
+// Makes 32-bit reals read from a file straight into memory the machine's own (the file holds them
+// little-endian), replacing infinities and NaNs by BadValueSubstitute; returns how many were replaced.
+std::int64_t SettleStoredReals(std::span<float> values);
+
 // Asks for huge pages for a large array not yet touched: filling fresh memory then costs far fewer page
 // faults. Refused advice changes nothing.
 void AdviseHugePages(std::span<std::byte> bytes);

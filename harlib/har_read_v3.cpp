@@ -99,15 +99,23 @@ struct ValueRecord {
     bool last = false;
     std::int64_t amount = 0;
     std::span<const std::byte> data;
+    bool placed = false; // data are in the room `place` gave
 };
 
-Result<ValueRecord> ReadValueRecord(RecordFile& file, bool IsFujitsu) {
-    auto rec = GetRecBuf(file, 24, 1, IsFujitsu);
+// The amount of values a value record announces, from its integer part.
+std::int64_t AmountOf(std::span<const std::byte> ints) {
+    return LoadI64LE(ints.data() + 8);
+}
+
+Result<ValueRecord> ReadValueRecord(RecordFile& file, bool IsFujitsu, const ElementRoom& place = {}) {
+    std::array<std::byte, 24> ints{};
+    auto rec = GetRecBufInto(file, ints, 1, IsFujitsu, place);
     if (!rec) return std::move(rec).status();
     ValueRecord out;
-    out.last = LoadI64LE(rec->ints.data()) == 1;
-    out.amount = LoadI64LE(rec->ints.data() + 8);
-    out.data = rec->elements;
+    out.last = LoadI64LE(ints.data()) == 1;
+    out.amount = AmountOf(ints);
+    out.data = rec->record.elements;
+    out.placed = rec->placed;
     if (out.amount < 0) return Status::error("Negative amount in V3 record: " + std::to_string(out.amount));
     return out;
 }
@@ -288,9 +296,23 @@ Status ReadV3DataValues(RecordFile& file, bool IsFujitsu, char kind, std::int64_
                         float* reals, std::int64_t& bad_count) {
     const std::int64_t value_size = ValueSize(kind);
     std::int64_t done = 0;
+    // A record of 32-bit reals holding exactly the values it announces, all of them due, is read straight
+    // into the array.
+    auto place = [&](std::span<const std::byte> ints, std::int64_t bytes) {
+        const std::int64_t amount = AmountOf(ints);
+        if (kind != 'r' || !reals || amount <= 0 || amount > count - done || bytes != amount * 4)
+            return std::span<std::byte>{};
+        return std::as_writable_bytes(std::span(reals + done, std::size_t(amount)));
+    };
     for (;;) {
-        auto rec = ReadValueRecord(file, IsFujitsu);
+        auto rec = ReadValueRecord(file, IsFujitsu, place);
         if (!rec) return std::move(rec).status();
+        if (rec->placed) {
+            bad_count += SettleStoredReals(std::span(reals + done, std::size_t(rec->amount)));
+            done += rec->amount;
+            if (rec->last) break;
+            continue;
+        }
         if (rec->amount > count - done)
             return Status::error("More values in V3 array than its " + std::to_string(count));
         if (std::int64_t(rec->data.size()) < rec->amount * value_size)

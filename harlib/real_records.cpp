@@ -5,6 +5,7 @@
 #include "harlib/har_read.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace har {
@@ -90,7 +91,29 @@ bool RealRecords::Cover(const FullBlock& block) {
     }
 }
 
-Status RealRecords::WalkFull(const std::function<void(const FullBlock&)>& visit) {
+std::span<std::byte> RealRecords::PieceOf(std::span<std::byte> target, const FullBlock& block,
+                                          std::int64_t count) const {
+    if (target.empty() || count <= 0) return {};
+    // Dimensions below the first one the block does not run over whole may be anything; those above it
+    // must be single subscripts.
+    std::size_t m = 0;
+    while (m < 6 && block.lo[m] == 0 && block.hi[m] == sizes_[m] - 1)
+        ++m;
+    for (std::size_t k = m + 1; k < 7; ++k)
+        if (block.lo[k] != block.hi[k]) return {};
+    std::int64_t first = 0;
+    std::int64_t stride = 1;
+    for (std::size_t k = 0; k < 7; ++k) {
+        first += block.lo[k] * stride;
+        stride *= sizes_[k];
+    }
+    const std::int64_t width = width_;
+    if (first + count > std::int64_t(target.size()) / width) return {};
+    return target.subspan(std::size_t(first * width), std::size_t(count * width));
+}
+
+Status RealRecords::WalkFull(const std::function<void(const FullBlock&)>& visit,
+                             std::span<std::byte> target) {
     covered_.clear();
     for (;;) {
         auto bounds = GetRecBufInts(file_, 15, fujitsu_);
@@ -110,16 +133,32 @@ Status RealRecords::WalkFull(const std::function<void(const FullBlock&)>& visit)
         std::int64_t expected = empty ? 0 : 1;
         for (std::size_t k = 0; k < 7 && !empty; ++k)
             expected *= block.hi[k] - block.lo[k] + 1;
-        auto rec = GetRecBuf(file_, 4, width_, fujitsu_);
-        if (!rec) return std::move(rec).status();
-        if (rec->count != expected) return Status::error("RL record wrong length");
-        const std::int32_t krec = LoadI32LE(rec->ints.data());
+        // A block going straight into the target is first checked to give no value an earlier block
+        // gave: its values would overwrite that block's.
+        std::span<std::byte> piece = PieceOf(target, block, expected);
+        std::optional<bool> covers;
+        if (!piece.empty()) {
+            covers = Cover(block);
+            if (!*covers) piece = {};
+        }
+        std::array<std::byte, 4> krec_bytes{};
+        auto into = GetRecBufInto(
+            file_, krec_bytes, width_, fujitsu_, [&](std::span<const std::byte>, std::int64_t element_bytes) {
+                return std::int64_t(piece.size()) == element_bytes ? piece : std::span<std::byte>{};
+            });
+        if (!into) return std::move(into).status();
+        const RecBuf& rec = into->record;
+        const bool placed = into->placed;
+        if (rec.count != expected) return Status::error("RL record wrong length");
+        const std::int32_t krec = LoadI32LE(rec.ints.data());
         if (expected > 0) {
-            if (!Cover(block))
+            if (!covers) covers = Cover(block);
+            if (!*covers)
                 return Status::error("Block at KREC=" + std::to_string(krec) +
                                      " gives values an earlier block gave");
             block.count = expected;
-            block.values = rec->elements.data();
+            block.values = rec.elements.data();
+            block.in_place = placed;
             visit(block);
         }
         if (krec == 1) return Status::ok();

@@ -24,6 +24,7 @@ struct FullBlock {
     std::array<std::int64_t, 7> lo{}, hi{};
     std::int64_t count = 0;
     const std::byte* values = nullptr;
+    bool in_place = false; // values were read straight into the target given to WalkFull, where they belong
 };
 
 // One record of a "SPSE" array: `count` offsets (32-bit, 1-based positions in column order), each
@@ -51,8 +52,11 @@ class RealRecords {
     [[nodiscard]] Status StartFull();
     // "FULL": the blocks up to the last, each checked: ranges inside the sizes ("Block range 2..4 of
     // dimension 1 outside its size 3"), the count of values ("RL record wrong length"), and no value
-    // given by two blocks.
-    [[nodiscard]] Status WalkFull(const std::function<void(const FullBlock&)>& visit);
+    // given by two blocks. `target`, when given, is the array's own storage: its values at `width` bytes
+    // each in file order (dimension 1 fastest). A block that is one contiguous piece of it is read
+    // straight into that piece, values as stored, and handed on in_place; the others as usual.
+    [[nodiscard]] Status WalkFull(const std::function<void(const FullBlock&)>& visit,
+                                  std::span<std::byte> target = {});
 
     // "SPSE": the count record; the caller checks the sizes it names.
     [[nodiscard]] Result<SparseCounts> StartSparse();
@@ -63,6 +67,9 @@ class RealRecords {
                                     const std::function<void(const SparseEntries&)>& visit);
 
   private:
+    // Where the block's values go in the target, when they are one piece of it; empty otherwise.
+    std::span<std::byte> PieceOf(std::span<std::byte> target, const FullBlock& block,
+                                 std::int64_t count) const;
     // Records the cells a block covers; false when one of them was covered already.
     bool Cover(const FullBlock& block);
     bool CoverInterval(std::int64_t first, std::int64_t last);

@@ -336,6 +336,68 @@ TEST(GetRecBuf, SplitsIntegerAndElementParts) {
     }
 }
 
+// GetRecBufInto against GetRecBuf on the same bytes: the same message for every record and the same bytes,
+// in the rooms given where the elements fit. The bytes come through a pipe cut at many places, so that
+// the end of the data also comes in the middle of a read straight into the rooms (a regular file's size
+// refuses such a record before reading it).
+TEST(GetRecBufInto, ReadsWhatGetRecBufReads) {
+    constexpr std::size_t kElementBytes = 12000; // large enough to bypass the file's buffer
+    const Bytes ints = Cat({Le32(7), Le32(-2)});
+    const Bytes records[] = {
+        Cat({Text("    "), ints, Pattern(kElementBytes)}),     // fits
+        Cat({Text("    "), ints, Pattern(kElementBytes - 4)}), // one element fewer
+        Cat({Text("    "), ints, Pattern(kElementBytes + 4)}), // one more
+        Cat({Text("    "), ints, Pattern(kElementBytes + 1)}), // not whole elements
+        Cat({Text("    "), Le32(1)}),                          // too short for the integers
+        Cat({Text("    "), ints, Pattern(kElementBytes, 7)}),  // fits again
+    };
+    for (const bool fujitsu : {true, false}) {
+        SCOPED_TRACE(har::FlavourName(fujitsu));
+        Bytes whole = fujitsu ? Bytes{} : Hex({0xFD});
+        std::vector<std::size_t> ends;
+        for (const Bytes& record : records) {
+            whole = Cat({whole, Rec(fujitsu, record)});
+            ends.push_back(whole.size());
+        }
+        std::vector<std::size_t> cuts;
+        for (std::size_t cut = 1; cut <= whole.size(); cut += 397)
+            cuts.push_back(cut);
+        for (const std::size_t end : ends)
+            for (std::size_t near = end - 24; near <= end + 24 && near <= whole.size(); ++near)
+                cuts.push_back(near);
+        for (const std::size_t cut : cuts) {
+            SCOPED_TRACE(cut);
+            const Bytes input(whole.begin(), whole.begin() + std::ptrdiff_t(cut));
+            RecordFile direct, buffered;
+            ASSERT_TRUE(OpenAsPipe(direct, input));
+            ASSERT_TRUE(OpenAsPipe(buffered, input));
+            if (!fujitsu) {
+                std::byte marker[1];
+                ASSERT_TRUE(direct.Read(marker) && buffered.Read(marker));
+            }
+            for (std::size_t record = 0; record <= std::size(records); ++record) {
+                SCOPED_TRACE(record);
+                std::vector<std::byte> int_room(ints.size()), element_room(kElementBytes);
+                auto into = har::GetRecBufInto(
+                    direct, int_room, 4, fujitsu, [&](std::span<const std::byte> seen, std::int64_t bytes) {
+                        EXPECT_EQ(ToVector(seen), ints);
+                        return bytes == std::int64_t(kElementBytes) ? std::span<std::byte>(element_room)
+                                                                    : std::span<std::byte>{};
+                    });
+                auto read = har::GetRecBuf(buffered, std::int64_t(ints.size()), 4, fujitsu);
+                ASSERT_EQ(into.message(), read.message());
+                if (!read) continue;
+                EXPECT_EQ(into->placed, read->elements.size() == kElementBytes);
+                EXPECT_EQ(into->placed, into->record.elements.data() == element_room.data());
+                EXPECT_EQ(into->record.ints.data(), int_room.data());
+                EXPECT_EQ(ToVector(into->record.ints), ToVector(read->ints));
+                EXPECT_EQ(ToVector(into->record.elements), ToVector(read->elements));
+                EXPECT_EQ(into->record.count, read->count);
+            }
+        }
+    }
+}
+
 TEST(GetRecBufInts, FifteenAtMostWithoutReading) {
     Bytes ints;
     for (int i = 1; i <= 15; ++i)

@@ -2,12 +2,17 @@
 #include "harlib/har_read.hpp"
 #include "harlib/memory_status.hpp"
 #include "harlib/re_details.hpp"
+#include "harlib/real_records.hpp"
+#include "record_test_util.hpp"
 #include "test_support/har_test_util.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <span>
 
 namespace har {
 namespace {
@@ -179,6 +184,11 @@ TEST_P(ReadTest, RealMatricesBecomeRealArrays) {
     f.name("M3X4").desc("2R", "FULL", "three by four", {2, 3, 4});
     f.add(Rec().blanks().i32s({2, 3, 4, 1, 3, 1, 2}).f32(1).f32(2).f32(3).f32(4).f32(5).f32(6));
     f.add(Rec().blanks().i32s({1, 3, 4, 1, 3, 3, 4}).f32(7).f32(8).f32(9).f32(10).f32(11).f32(12));
+    // Blocks that are pieces of the matrix (rows 2-3 of one column) beside one that is not (row 1 of two).
+    f.name("PART").desc("2R", "FULL", "in parts", {2, 3, 2});
+    f.add(Rec().blanks().i32s({3, 3, 2, 1, 1, 1, 2}).f32(1).f32(4));
+    f.add(Rec().blanks().i32s({2, 3, 2, 2, 3, 1, 1}).f32(2).f32(3));
+    f.add(Rec().blanks().i32s({1, 3, 2, 2, 3, 2, 2}).f32(5).f32bits(0xFF800000));
     HarFilePtr image = Read(f);
     ASSERT_TRUE(image);
     const HeaderRec& row = *image->Headers[0];
@@ -196,6 +206,10 @@ TEST_P(ReadTest, RealMatricesBecomeRealArrays) {
     EXPECT_EQ(m.SizeText, "3*4");
     EXPECT_EQ(m.HeadMat.at({2, 3, 0, 0, 0, 0, 0}), 12.0f);
     EXPECT_EQ(m.HeadMat.at({0, 1, 0, 0, 0, 0, 0}), 4.0f);
+    const Mat7& parts = image->Headers[2]->HeadMat;
+    EXPECT_EQ((std::vector<float>(parts.values().begin(), parts.values().end())),
+              (std::vector<float>{1, 2, 3, 4, 5, 424242.0f}));
+    EXPECT_EQ(parts.BadCount, 1);
 }
 
 TEST_P(ReadTest, BadValuesAreReplacedAndCounted) {
@@ -548,6 +562,97 @@ TEST(ReadBadInput, EveryTruncationFailsCleanly) {
     }
     // Cut after the whole first header (name, description and data), the rest is simply absent.
     EXPECT_GT(successes, 0);
+}
+
+// The block records of a 3 x 2 x 2 array: one block that is a piece of the array (with an infinity), one
+// spread over it, and two single values.
+File BlockRecords(bool fujitsu) {
+    File f(fujitsu);
+    f.add(Rec().blanks().i32s({8, 1, 3, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
+    f.add(Rec().blanks().i32(7).f32(1).f32(2).f32bits(0x7F800000).f32(4).f32(5).f32(6));
+    f.add(Rec().blanks().i32s({6, 1, 2, 1, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1}));
+    f.add(Rec().blanks().i32(5).f32(7).f32(8).f32(10).f32(11));
+    f.add(Rec().blanks().i32s({4, 3, 3, 1, 1, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1}));
+    f.add(Rec().blanks().i32(3).f32(9));
+    f.add(Rec().blanks().i32s({2, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1}));
+    f.add(Rec().blanks().i32(1).f32(12));
+    return f;
+}
+
+struct Walked {
+    std::string message;
+    std::vector<std::byte> array; // the values as stored, dimension 1 fastest
+    int in_place = 0;             // blocks read straight into the array
+};
+
+// Walks the block records from a pipe (so that a cut meets the reads, not the size check) into a 3 x 2 x 2
+// array, straight into it where WalkFull can or all through the buffer.
+Walked WalkBlocks(const hartest::Bytes& bytes, bool fujitsu, bool into_array) {
+    Walked walked;
+    walked.array.assign(12 * 4, std::byte{0});
+    RecordFile file;
+    EXPECT_TRUE(rectest::OpenAsPipe(
+        file, rectest::Bytes(reinterpret_cast<const std::byte*>(bytes.data()),
+                             reinterpret_cast<const std::byte*>(bytes.data()) + bytes.size())));
+    std::byte lahey_marker[1];
+    if (!fujitsu) {
+        EXPECT_TRUE(file.Read(lahey_marker));
+    }
+    RealRecords records(file, fujitsu, {3, 2, 2, 1, 1, 1, 1}, 4);
+    const std::span<std::byte> target = into_array ? std::span(walked.array) : std::span<std::byte>{};
+    const Status st = records.WalkFull(
+        [&](const FullBlock& block) {
+            if (block.in_place) {
+                ++walked.in_place;
+                return;
+            }
+            const std::byte* value = block.values;
+            for (std::int64_t i3 = block.lo[2]; i3 <= block.hi[2]; ++i3)
+                for (std::int64_t i2 = block.lo[1]; i2 <= block.hi[1]; ++i2)
+                    for (std::int64_t i1 = block.lo[0]; i1 <= block.hi[0]; ++i1, value += 4)
+                        std::memcpy(&walked.array[std::size_t(4 * (i1 + 3 * (i2 + 2 * i3)))], value, 4);
+        },
+        target);
+    walked.message = st.message();
+    return walked;
+}
+
+// Blocks read straight into the array give the same values, and every damaged or cut file the same
+// message, as blocks read through the buffer.
+TEST(WalkFull, StraightIntoTheArrayAsThroughTheBuffer) {
+    for (const bool fujitsu : {true, false}) {
+        SCOPED_TRACE(fujitsu ? "New Fujitsu" : "Old Lahey");
+        const hartest::Bytes whole = BlockRecords(fujitsu).bytes();
+        const Walked intact = WalkBlocks(whole, fujitsu, true);
+        EXPECT_EQ(intact.message, "");
+        EXPECT_EQ(intact.in_place, 3);
+        EXPECT_EQ(intact.array, WalkBlocks(whole, fujitsu, false).array);
+        for (int i = 0; i < 12; ++i) {
+            float value = 0;
+            std::memcpy(&value, &intact.array[std::size_t(4 * i)], 4);
+            if (i == 2)
+                EXPECT_TRUE(std::isinf(value));
+            else
+                EXPECT_EQ(value, float(i + 1)) << i;
+        }
+        std::vector<hartest::Bytes> variants;
+        for (std::size_t at = 0; at < whole.size(); ++at) {
+            if (at > 0) variants.emplace_back(whole.begin(), whole.begin() + std::ptrdiff_t(at));
+            for (const std::uint8_t change : {std::uint8_t(0x01), std::uint8_t(0x80)}) {
+                hartest::Bytes damaged = whole;
+                damaged[at] ^= change;
+                variants.push_back(std::move(damaged));
+            }
+        }
+        for (const auto& variant : variants) {
+            const Walked direct = WalkBlocks(variant, fujitsu, true);
+            const Walked buffered = WalkBlocks(variant, fujitsu, false);
+            ASSERT_EQ(direct.message, buffered.message) << variant.size();
+            if (direct.message.empty()) {
+                EXPECT_EQ(direct.array, buffered.array);
+            }
+        }
+    }
 }
 
 } // namespace

@@ -309,6 +309,20 @@ std::string SetNames(const std::string& reason) {
 // the set record is here, followed by the three records of its element names.
 constexpr std::size_t kData = hartest::kV3FirstAfterHead;
 
+// A value record may hold bytes beyond its values. Records holding exactly their values go straight into
+// the array, the others through the buffer; the values are the same either way.
+TEST(V3Read, ValueRecordsWithSpareBytes) {
+    for (const bool fujitsu : {false, true}) {
+        File file(fujitsu);
+        AddRecords(file, Replace(Split(Make("rl", {5}, {1, 2, 3, 4, 5}), 2), kData + 3,
+                                 Body().i64(0).i64(2).i64(0).f32(3).f32(4).f32(99)));
+        const ReadOutcome read = ReadNamed(file, "V3HD");
+        ASSERT_TRUE(read.status) << read.status.message();
+        const auto got = read.header->HeadMat.values();
+        EXPECT_EQ(std::vector<float>(got.begin(), got.end()), Floats({1, 2, 3, 4, 5}));
+    }
+}
+
 const std::vector<RefuseCase> kRefuseCases = {
     {"cl_string_type", [] { return RecordsOf(Make("cl", {2}, {})); },
      NotYet("cl", "v3 string type not yet supported")},

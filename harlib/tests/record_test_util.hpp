@@ -2,6 +2,7 @@
 // Test-side builders of record files. The framings are laid out here by hand from the byte rules,
 // independently of the library's writer, so that a fault shared by its reader and writer shows.
 
+#include "harlib/record_file.hpp"
 #include "test_support/temp_folder.hpp"
 
 #include <cstddef>
@@ -119,6 +120,24 @@ inline void AppendHoleThen(const std::string& path, std::int64_t zeros, const By
     std::filesystem::resize_file(path, std::uintmax_t(size + zeros));
     std::ofstream out(path, std::ios::binary | std::ios::app);
     out.write(reinterpret_cast<const char*>(tail.data()), std::streamsize(tail.size()));
+}
+
+// Opens `bytes` for reading as a pipe holds them: a file of unknown size, whose end a read meets where a
+// regular file's size would have refused the record before reading it. At most a pipe's buffer (64 KiB).
+inline bool OpenAsPipe(har::RecordFile& file, const Bytes& bytes) {
+    EXPECT_LE(bytes.size(), std::size_t(65536));
+    int ends[2];
+    if (::pipe(ends) != 0) return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(ends[1], bytes.data() + done, bytes.size() - done);
+        if (put <= 0) break;
+        done += std::size_t(put);
+    }
+    ::close(ends[1]);
+    const bool opened = done == bytes.size() && file.OpenRead("/proc/self/fd/" + std::to_string(ends[0]));
+    ::close(ends[0]);
+    return opened;
 }
 
 } // namespace rectest
