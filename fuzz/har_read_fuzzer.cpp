@@ -21,6 +21,13 @@ namespace {
 std::string ScratchPath(const char* suffix) {
     static const std::string base =
         (std::filesystem::temp_directory_path() / ("har_read_fuzzer_" + std::to_string(::getpid()))).string();
+    // The scratch files go when the run ends.
+    static const struct Cleanup {
+        ~Cleanup() {
+            std::remove((base + ".in").c_str());
+            std::remove((base + ".out").c_str());
+        }
+    } cleanup;
     return base + suffix;
 }
 
