@@ -14,6 +14,7 @@
 #include "harlib/re_details.hpp"
 #include "harlib/tarnex_settings.hpp"
 #include "harlib/time_text.hpp"
+#include "region_groups_sup.hpp"
 
 #include <cstdio>
 #include <fstream>
@@ -22,8 +23,7 @@
 
 namespace {
 
-constexpr int kRegions = 1000;
-constexpr int kGroups = 100;
+using tarnex_bench::kRegions;
 
 void Check(const har::Status& st) {
     if (!st) {
@@ -86,25 +86,7 @@ int Make(const std::string& raw_name, int columns, const std::string& out, int c
 }
 
 int Sup(const std::string& out) {
-    har::HarFilePtr sup;
-    Check(har::NewHarFile(sup, "har_raw", har::LocalDateTimeText()));
-    auto agg = std::make_unique<har::HeaderRec>();
-    auto agg_names = Names("G", kGroups);
-    Check(har::Create1C(agg, "AGG", "Set AGG regional groups", 12, kGroups, agg_names));
-    Check(har::AddHeaderNil(sup.get(), agg));
-    auto map = std::make_unique<har::HeaderRec>();
-    map->Name = "MAP1";
-    map->LongName = "Mapping REGMAP from REG(1000) to AGG(100)";
-    map->HeadType = "2I";
-    map->FileType = "2I";
-    map->StoreMethod = "FULL";
-    map->Dim1 = 1;
-    map->Dim2 = kRegions;
-    Check(har::AllocArr(map->IntArr, 1, kRegions));
-    for (int i = 1; i <= kRegions; ++i)
-        map->IntArr.at(1, i) = (i - 1) / (kRegions / kGroups) + 1;
-    Check(har::AddHeaderNil(sup.get(), map));
-    Check(har::WriteHarFile(out, "har_raw", har::LocalDateTimeText(), *sup));
+    Check(tarnex_bench::WriteRegionGroupsSup(out, "har_raw"));
     return 0;
 }
 
